@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace yunfan::platform {
+
+// The device context of the whole screen. Every bitmap object holds one for
+// its whole life; surfaces are created compatible with it.
+class ScreenDc {
+ public:
+  ScreenDc();
+  ~ScreenDc();
+  ScreenDc(ScreenDc&& other) noexcept;
+  ScreenDc& operator=(ScreenDc&& other) noexcept;
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+
+  NativeHandle handle() const { return handle_; }
+
+ private:
+  NativeHandle handle_ = 0;
+};
+
+// The live image of a bitmap object: a memory device context with a DIB
+// section selected into it (Win32), or a heap buffer reached through a handle
+// (elsewhere). The pixel memory has the packed-DIB row layout of the header it
+// was made from: bottom-up rows padded to 4 bytes. One owner; destruction puts
+// the previous bitmap back and frees the bitmap and the device context.
+class Surface {
+ public:
+  // `bitmapInfo` is a 40-byte BITMAPINFOHEADER (bottom-up, BI_RGB) followed
+  // by its colour table. Returns null when no surface can be made of it.
+  static std::unique_ptr<Surface> Create(const ScreenDc& screen,
+                                         std::span<const uint8_t> bitmapInfo);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  uint8_t* pixels() const { return pixels_; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  uint16_t bitsPerPixel() const { return bits_; }
+  NativeHandle bitmap() const { return bitmap_; }
+  NativeHandle dc() const { return dc_; }
+  // The colour table the surface was made with (1, 4 and 8 bits).
+  const std::vector<uint8_t>& colourTable() const { return colourTable_; }
+
+ private:
+  Surface() = default;
+
+  uint8_t* pixels_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  uint16_t bits_ = 0;
+  NativeHandle bitmap_ = 0;
+  NativeHandle dc_ = 0;
+  NativeHandle previousBitmap_ = 0;
+  std::vector<uint8_t> colourTable_;
+  std::vector<uint8_t> heap_;  // the pixel memory where the OS provides none
+};
+
+// The pixels of a platform bitmap. `rows` are bottom-up with the packed-DIB
+// stride at `bits` per pixel (with `colourTable` for 1, 4 and 8 bits);
+// `ownBits` is the bitmap's own depth, which may differ from `bits` when the
+// platform hands its pixels over in 32-bit form.
+struct BitmapPixels {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t ownBits = 0;
+  uint16_t bits = 0;
+  std::vector<uint8_t> colourTable;
+  std::vector<uint8_t> rows;
+};
+
+// Reads any bitmap handle: a DIB section or device-dependent bitmap on Win32,
+// a surface's bitmap elsewhere. std::nullopt for 0 or a dead handle.
+std::optional<BitmapPixels> ReadBitmap(NativeHandle bitmap);
+
+// Makes sure that drawing queued by the platform has reached pixel memory.
+void FlushDrawing();
+
+}  // namespace yunfan::platform
