@@ -45,8 +45,8 @@ ScreenDc& ScreenDc::operator=(ScreenDc&& other) noexcept {
 
 std::unique_ptr<Surface> Surface::Create(const ScreenDc&, std::span<const uint8_t> bitmapInfo) {
   const auto header = ReadDibHeader(bitmapInfo);
-  if (!header || header->compression != 0 || !IsSurfaceDepth(header->bits) ||
-      header->width <= 0 || header->height <= 0)
+  if (!header || header->compression != 0 || !IsSurfaceDepth(header->bits) || header->width <= 0 ||
+      header->height <= 0)
     return nullptr;
   const auto rows = static_cast<std::size_t>(header->height);
   const std::size_t stride = DibStride(header->width, header->bits);

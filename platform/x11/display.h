@@ -1,0 +1,40 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace yunfan::platform::x11 {
+
+// The process's one connection to the X server ($DISPLAY), opened on first
+// use with Xlib's thread support and closed at exit. Null without a display.
+Display* Connection();
+
+// Records the X errors that requests made in its scope cause on this thread,
+// instead of Xlib's default of ending the process (a dead window is an
+// ordinary input here). failed() syncs first, so every earlier request has
+// been answered.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ~ErrorTrap();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  bool failed();
+
+ private:
+  Display* display_;
+  ErrorTrap* outer_;
+  int errorCode_ = 0;
+  friend int RecordError(Display*, XErrorEvent*);
+};
+
+int RecordError(Display* display, XErrorEvent* event);
+
+// Frees what Xlib allocated, on every path.
+struct XFreeDeleter {
+  void operator()(void* data) const {
+    if (data != nullptr) XFree(data);
+  }
+};
+
+}  // namespace yunfan::platform::x11

@@ -1,0 +1,248 @@
+// Screen and window grabs: MIT-SHM where the server offers it, XGetImage
+// otherwise; a window's own image through the Composite extension.
+#include "platform/grab.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/x11/display.h"
+
+namespace yunfan::platform {
+namespace {
+
+using x11::Connection;
+using x11::ErrorTrap;
+
+struct XImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+
+bool IsPlainBgrx(const XImage& image) {
+  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
+         image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
+int ShiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const unsigned long value = (pixel & mask) >> ShiftOf(mask);
+  const unsigned long maximum = mask >> ShiftOf(mask);
+  return static_cast<uint8_t>(value * 255 / maximum);
+}
+
+// Copies an XImage into `target` at (left, top).
+void CopyInto(const XImage& source, BgraImage& target, int left, int top) {
+  for (int y = 0; y < source.height; ++y) {
+    uint8_t* out = target.row(top + y) + static_cast<std::size_t>(left) * 4;
+    if (IsPlainBgrx(source)) {
+      std::memcpy(out, source.data + static_cast<std::ptrdiff_t>(y) * source.bytes_per_line,
+                  static_cast<std::size_t>(source.width) * 4);
+      continue;
+    }
+    for (int x = 0; x < source.width; ++x) {
+      const unsigned long pixel = XGetPixel(const_cast<XImage*>(&source), x, y);
+      out[x * 4 + 0] = Channel(pixel, source.blue_mask);
+      out[x * 4 + 1] = Channel(pixel, source.green_mask);
+      out[x * 4 + 2] = Channel(pixel, source.red_mask);
+      out[x * 4 + 3] = 0;
+    }
+  }
+}
+
+// One shared-memory segment, kept between grabs and grown on demand.
+class ShmGrabber {
+ public:
+  explicit ShmGrabber(Display* display) : display_(display) {}
+  ~ShmGrabber() { Detach(); }
+  ShmGrabber(const ShmGrabber&) = delete;
+  ShmGrabber& operator=(const ShmGrabber&) = delete;
+
+  // Reads the drawable's rectangle into target at (left, top); false when
+  // shared memory cannot be used.
+  bool Grab(Drawable drawable, int x, int y, int width, int height, BgraImage& target, int left,
+            int top) {
+    std::lock_guard lock(mutex_);
+    if (broken_) return false;
+    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    const int depth = DefaultDepth(display_, DefaultScreen(display_));
+    XImagePtr image(XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
+                                    nullptr, &segment_, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height)));
+    if (!image) return false;
+    const std::size_t bytes =
+        static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    if (bytes > capacity_ && !Attach(bytes)) {
+      broken_ = true;
+      image->data = nullptr;
+      return false;
+    }
+    image->data = segment_.shmaddr;
+    ErrorTrap trap(display_);
+    const bool grabbed = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes) != 0;
+    const bool ok = grabbed && !trap.failed();
+    if (ok) CopyInto(*image, target, left, top);
+    image->data = nullptr;  // the segment is ours, not the image's
+    return ok;
+  }
+
+ private:
+  bool Attach(std::size_t bytes) {
+    Detach();
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return false;
+    segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    // Marked for removal at once: it goes away with the last detach, also
+    // when the process dies.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      segment_.shmaddr = nullptr;
+      return false;
+    }
+    segment_.readOnly = False;
+    ErrorTrap trap(display_);
+    if (XShmAttach(display_, &segment_) == 0 || trap.failed()) {
+      shmdt(segment_.shmaddr);
+      segment_.shmaddr = nullptr;
+      return false;
+    }
+    attached_ = true;
+    capacity_ = bytes;
+    return true;
+  }
+
+  void Detach() {
+    if (attached_) XShmDetach(display_, &segment_);
+    if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+    segment_ = {};
+    attached_ = false;
+    capacity_ = 0;
+  }
+
+  Display* display_;
+  std::mutex mutex_;
+  XShmSegmentInfo segment_{};
+  bool attached_ = false;
+  bool broken_ = false;
+  std::size_t capacity_ = 0;
+};
+
+ShmGrabber* SharedGrabber(Display* display) {
+  static std::once_flag checked;
+  static std::unique_ptr<ShmGrabber> grabber;
+  std::call_once(checked, [display] {
+    if (XShmQueryExtension(display)) grabber = std::make_unique<ShmGrabber>(display);
+  });
+  return grabber.get();
+}
+
+bool GrabPlain(Display* display, Drawable drawable, int x, int y, int width, int height,
+               BgraImage& target, int left, int top) {
+  ErrorTrap trap(display);
+  XImagePtr image(XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap));
+  if (!image || trap.failed()) return false;
+  CopyInto(*image, target, left, top);
+  return true;
+}
+
+bool GrabInto(Display* display, Drawable drawable, int x, int y, int width, int height,
+              BgraImage& target, int left, int top) {
+  ShmGrabber* grabber = SharedGrabber(display);
+  if (grabber != nullptr && grabber->Grab(drawable, x, y, width, height, target, left, top))
+    return true;
+  return GrabPlain(display, drawable, x, y, width, height, target, left, top);
+}
+
+BgraImage BlackImage(int32_t width, int32_t height) {
+  BgraImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  return image;
+}
+
+// Largest grab accepted: 16384 pixels a side.
+constexpr int32_t kMaxGrabSide = 16384;
+
+// Redirecting the top-level windows keeps each one's image in a pixmap of its
+// own, so that a covered window can still be read. Automatic redirection
+// leaves the screen as it was.
+void RedirectTopLevelWindowsOnce(Display* display) {
+  static std::once_flag redirected;
+  std::call_once(redirected, [display] {
+    int event = 0, error = 0;
+    if (!XCompositeQueryExtension(display, &event, &error)) return;
+    ErrorTrap trap(display);
+    XCompositeRedirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
+  });
+}
+
+}  // namespace
+
+DisplayMode CurrentDisplayMode() {
+  Display* display = Connection();
+  if (display == nullptr) return {};
+  const int screen = DefaultScreen(display);
+  const int depth = DefaultDepth(display, screen);
+  int count = 0;
+  int bits = depth;
+  std::unique_ptr<XPixmapFormatValues, x11::XFreeDeleter> formats(
+      XListPixmapFormats(display, &count));
+  for (int i = 0; formats && i < count; ++i)
+    if (formats.get()[i].depth == depth) bits = formats.get()[i].bits_per_pixel;
+  return {DisplayWidth(display, screen), DisplayHeight(display, screen), bits};
+}
+
+std::optional<BgraImage> GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Display* display = Connection();
+  if (display == nullptr || width <= 0 || height <= 0 || width > kMaxGrabSide ||
+      height > kMaxGrabSide)
+    return std::nullopt;
+  const int screen = DefaultScreen(display);
+  BgraImage image = BlackImage(width, height);
+  // Only the part on the screen is read; the rest stays black.
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + width, DisplayWidth(display, screen));
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + height, DisplayHeight(display, screen));
+  if (right <= left || bottom <= top) return image;
+  if (!GrabInto(display, DefaultRootWindow(display), static_cast<int>(left), static_cast<int>(top),
+                static_cast<int>(right - left), static_cast<int>(bottom - top), image,
+                static_cast<int>(left - x), static_cast<int>(top - y)))
+    return std::nullopt;
+  return image;
+}
+
+std::optional<WindowImage> GrabWindow(NativeHandle window) {
+  Display* display = Connection();
+  if (display == nullptr || window == 0) return std::nullopt;
+  RedirectTopLevelWindowsOnce(display);
+  const auto rect = WindowRect(window);
+  if (!rect || rect->width() <= 0 || rect->height() <= 0 || rect->width() > kMaxGrabSide ||
+      rect->height() > kMaxGrabSide)
+    return std::nullopt;
+  WindowImage result{BlackImage(rect->width(), rect->height()), *rect, {rect->left, rect->top}};
+  if (!GrabPlain(display, static_cast<Drawable>(window), 0, 0, rect->width(), rect->height(),
+                 result.image, 0, 0))
+    return std::nullopt;
+  return result;
+}
+
+}  // namespace yunfan::platform

@@ -1,0 +1,199 @@
+#include "platform/window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/x11/display.h"
+
+namespace yunfan::platform {
+namespace {
+
+using x11::Connection;
+using x11::ErrorTrap;
+using x11::XFreeDeleter;
+
+struct Atoms {
+  Atom netWmName;
+  Atom utf8String;
+  Atom wmState;
+};
+
+const Atoms& AtomsOf(Display* display) {
+  static std::once_flag interned;
+  static Atoms atoms{};
+  std::call_once(interned, [display] {
+    atoms.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    atoms.utf8String = XInternAtom(display, "UTF8_STRING", False);
+    atoms.wmState = XInternAtom(display, "WM_STATE", False);
+  });
+  return atoms;
+}
+
+// The bytes of a window property of the given type, or std::nullopt.
+std::optional<std::vector<unsigned char>> PropertyBytes(Display* display, Window window,
+                                                        Atom property, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* raw = nullptr;
+  const int status = XGetWindowProperty(display, window, property, 0, 1 << 16, False, type,
+                                        &actualType, &format, &count, &remaining, &raw);
+  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  if (status != Success || actualType != type || data == nullptr) return std::nullopt;
+  const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+  return std::vector<unsigned char>(data.get(), data.get() + count * unit);
+}
+
+std::optional<std::string> ClassOf(Display* display, Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return std::nullopt;
+  std::unique_ptr<char, XFreeDeleter> name(hint.res_name), windowClass(hint.res_class);
+  if (!windowClass) return std::nullopt;
+  return std::string(windowClass.get());
+}
+
+std::optional<std::string> TitleOf(Display* display, Window window) {
+  const Atoms& atoms = AtomsOf(display);
+  if (auto utf8 = PropertyBytes(display, window, atoms.netWmName, atoms.utf8String))
+    return std::string(utf8->begin(), utf8->end());
+  XTextProperty text{};
+  if (XGetWMName(display, window, &text) == 0) return std::nullopt;
+  std::unique_ptr<unsigned char, XFreeDeleter> value(text.value);
+  char** list = nullptr;
+  int count = 0;
+  if (Xutf8TextPropertyToTextList(display, &text, &list, &count) < Success || count < 1)
+    return std::nullopt;
+  std::string title(list[0]);
+  XFreeStringList(list);
+  return title;
+}
+
+bool Matches(Display* display, Window window, std::string_view className, std::string_view title) {
+  const auto windowClass = ClassOf(display, window);
+  if (!windowClass || *windowClass != className) return false;
+  const auto windowTitle = TitleOf(display, window);
+  return windowTitle && *windowTitle == title;
+}
+
+// Children from the top of the stacking order down.
+std::vector<Window> ChildrenTopFirst(Display* display, Window parent) {
+  Window root = 0, parentOfParent = 0;
+  Window* raw = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &parentOfParent, &raw, &count) == 0) return {};
+  std::unique_ptr<Window, XFreeDeleter> children(raw);
+  return std::vector<Window>(std::make_reverse_iterator(raw + count),
+                             std::make_reverse_iterator(raw));
+}
+
+bool HasWmState(Display* display, Window window) {
+  const Atom wmState = AtomsOf(display).wmState;
+  return PropertyBytes(display, window, wmState, wmState).has_value();
+}
+
+// A window manager puts each client window inside a frame of its own and
+// marks the client with WM_STATE; without one, the root's children are the
+// client windows themselves.
+Window ClientWindowOf(Display* display, Window topLevel) {
+  if (HasWmState(display, topLevel)) return topLevel;
+  std::vector<Window> pending = ChildrenTopFirst(display, topLevel);
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (HasWmState(display, pending[i])) return pending[i];
+    const auto deeper = ChildrenTopFirst(display, pending[i]);
+    pending.insert(pending.end(), deeper.begin(), deeper.end());
+  }
+  return topLevel;
+}
+
+std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
+  ErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.failed()) return std::nullopt;
+  return attributes;
+}
+
+}  // namespace
+
+NativeHandle FindWindow(NativeHandle parent, std::string_view className, std::string_view title) {
+  Display* display = Connection();
+  if (display == nullptr) return 0;
+  ErrorTrap trap(display);
+  const bool topLevel = parent == 0;
+  const Window searched = topLevel ? DefaultRootWindow(display) : static_cast<Window>(parent);
+  for (const Window child : ChildrenTopFirst(display, searched)) {
+    const Window candidate = topLevel ? ClientWindowOf(display, child) : child;
+    if (Matches(display, candidate, className, title)) return candidate;
+  }
+  return 0;
+}
+
+NativeHandle DesktopWindow() {
+  Display* display = Connection();
+  return display == nullptr ? 0 : DefaultRootWindow(display);
+}
+
+std::optional<Rect> ClientRect(NativeHandle window) {
+  Display* display = Connection();
+  if (display == nullptr) return std::nullopt;
+  const auto attributes = AttributesOf(display, static_cast<Window>(window));
+  if (!attributes) return std::nullopt;
+  return Rect{0, 0, attributes->width, attributes->height};
+}
+
+std::optional<Point> ClientToScreen(NativeHandle window, Point client) {
+  Display* display = Connection();
+  if (display == nullptr) return std::nullopt;
+  ErrorTrap trap(display);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display),
+                            client.x, client.y, &x, &y, &child) == 0 ||
+      trap.failed())
+    return std::nullopt;
+  return Point{x, y};
+}
+
+std::optional<Rect> WindowRect(NativeHandle window) {
+  const auto size = ClientRect(window);
+  const auto origin = size ? ClientToScreen(window, {0, 0}) : std::nullopt;
+  if (!origin) return std::nullopt;
+  return Rect{origin->x, origin->y, origin->x + size->right, origin->y + size->bottom};
+}
+
+bool IsMinimised(NativeHandle window) {
+  Display* display = Connection();
+  if (display == nullptr) return false;
+  ErrorTrap trap(display);
+  const Atom wmState = AtomsOf(display).wmState;
+  // The state lives on the client window, which may be an ancestor.
+  for (Window current = static_cast<Window>(window); current != 0;) {
+    if (const auto state = PropertyBytes(display, current, wmState, wmState)) {
+      long value = 0;
+      if (state->size() >= sizeof value) std::memcpy(&value, state->data(), sizeof value);
+      return value == IconicState;
+    }
+    Window root = 0, parent = 0;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, current, &root, &parent, &raw, &count) == 0) return false;
+    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    current = parent == root ? 0 : parent;
+  }
+  return false;
+}
+
+bool IsVisible(NativeHandle window) {
+  Display* display = Connection();
+  if (display == nullptr) return false;
+  const auto attributes = AttributesOf(display, static_cast<Window>(window));
+  return attributes && attributes->map_state == IsViewable;
+}
+
+}  // namespace yunfan::platform
