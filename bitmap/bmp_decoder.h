@@ -13,12 +13,18 @@ namespace yunfan {
 inline constexpr int32_t kMaxBmpDimension = 32768;
 
 // Decodes the complete bytes of a BMP file ("BM" file header followed by a
-// BITMAPCOREHEADER, BITMAPINFOHEADER, V4 or V5 header) in memory. Accepts 1,
-// 4, 8, 16, 24 and 32 bits; BI_RGB, BI_BITFIELDS, BI_RLE4 and BI_RLE8;
-// bottom-up and top-down rows. Colour-table images expand through their table.
-// The result keeps the file's blue, green and red bytes; the fourth byte is 0.
-// Anything malformed, truncated or oversized gives std::nullopt; the decoder
-// never reads outside `file`.
+// BITMAPCOREHEADER, BITMAPINFOHEADER, V2/V3, V4 or V5 header) in memory.
+// Accepts 1, 4, 8, 16, 24 and 32 bits; BI_RGB, BI_BITFIELDS (16 and 32 bits),
+// BI_RLE8 and BI_RLE4; bottom-up and top-down rows (run-length images only
+// bottom-up). Colour-table images expand through their table, and an index
+// past the table's end reads as black; bitfield channels narrower than 8 bits
+// are widened by repeating their bits, wider ones keep their top 8 bits.
+// Pixels a run-length stream skips stay black.
+// The result is top-down and keeps the file's blue, green and red bytes; the
+// fourth byte is 0. Anything malformed, truncated or oversized gives
+// std::nullopt: besides each side's limit, a picture of more than 2^26 pixels
+// is refused, since a run-length file of a few bytes may claim one. The
+// decoder never reads outside `file`.
 std::optional<BgraImage> DecodeBmp(std::span<const uint8_t> file);
 
 }  // namespace yunfan
