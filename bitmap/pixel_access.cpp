@@ -1,10 +1,8 @@
 #include "bitmap/pixel_access.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "bitmap/nearest_colour.h"
-#include "bitmap/palette.h"
 
 namespace yunfan {
 namespace {
@@ -19,13 +17,6 @@ uint8_t Green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
 uint8_t Blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
 
 uint8_t Expand5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
-
-uint8_t NearestIndexIn(std::span<const uint8_t> table, uint32_t colour) {
-  const auto& palette256 = Palette256();
-  if (std::equal(table.begin(), table.end(), palette256.begin(), palette256.end()))
-    return NearestPalette256Index(Blue(colour), Green(colour), Red(colour));
-  return NearestIndexByScan(table, Blue(colour), Green(colour), Red(colour));
-}
 
 // The stored value of a pixel: a table index, or the packed colour bytes.
 uint32_t RawAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
@@ -105,7 +96,8 @@ uint32_t ReadColourAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
 void WriteColourAt(const PixelRows& rows, int32_t column, int32_t row, uint32_t colour) {
   uint32_t raw = 0;
   if (HasColourTable(rows.bits)) {
-    raw = NearestIndexIn(rows.colourTable, colour);
+    raw =
+        NearestIndexForDepth(rows.colourTable, rows.bits, Blue(colour), Green(colour), Red(colour));
   } else if (rows.bits == 16) {
     raw = static_cast<uint32_t>(Red(colour) >> 3) << 10 |
           static_cast<uint32_t>(Green(colour) >> 3) << 5 | static_cast<uint32_t>(Blue(colour) >> 3);
