@@ -31,7 +31,8 @@ struct Rect {
 // On X11 a window's class is the class part of WM_CLASS and its title is
 // _NET_WM_NAME, else WM_NAME; the top-level windows are the desktop's client
 // windows, with or without a window manager.
-NativeHandle FindWindow(NativeHandle parent, std::string_view className, std::string_view title);
+NativeHandle FindWindowByClassAndTitle(NativeHandle parent, std::string_view className,
+                                       std::string_view title);
 
 // The window that stands for the whole desktop (the root window on X11).
 NativeHandle DesktopWindow();
@@ -46,6 +47,8 @@ std::optional<Rect> WindowRect(NativeHandle window);
 // A client point in screen coordinates.
 std::optional<Point> ClientToScreen(NativeHandle window, Point client);
 
+// Minimised (iconic) itself; a child of a minimised window is not, but it is
+// not visible either.
 bool IsMinimised(NativeHandle window);
 // Shown, and so are all its ancestors.
 bool IsVisible(NativeHandle window);

@@ -10,11 +10,11 @@ using win32::AsHandle;
 using win32::AsWindow;
 using win32::Widen;
 
-NativeHandle FindWindow(NativeHandle parent, std::string_view className, std::string_view title) {
+NativeHandle FindWindowByClassAndTitle(NativeHandle parent, std::string_view className,
+                                       std::string_view title) {
   if (parent != 0 && !IsWindow(AsWindow(parent))) return 0;
   const std::wstring wideClass = Widen(className), wideTitle = Widen(title);
-  return AsHandle(
-      FindWindowExW(AsWindow(parent), nullptr, wideClass.c_str(), wideTitle.c_str()));
+  return AsHandle(FindWindowExW(AsWindow(parent), nullptr, wideClass.c_str(), wideTitle.c_str()));
 }
 
 NativeHandle DesktopWindow() { return AsHandle(GetDesktopWindow()); }

@@ -37,12 +37,18 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(currentTrap) 
 }
 
 ErrorTrap::~ErrorTrap() {
-  XSync(display_, False);
+  if (!answered_) XSync(display_, False);
   currentTrap = outer_;
 }
 
 bool ErrorTrap::failed() {
   XSync(display_, False);
+  answered_ = true;
+  return errorCode_ != 0;
+}
+
+bool ErrorTrap::failedBeforeReply() {
+  answered_ = true;
   return errorCode_ != 0;
 }
 

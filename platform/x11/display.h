@@ -11,7 +11,8 @@ Display* Connection();
 // Records the X errors that requests made in its scope cause on this thread,
 // instead of Xlib's default of ending the process (a dead window is an
 // ordinary input here). failed() syncs first, so every earlier request has
-// been answered.
+// been answered; the trap syncs once more when it ends, unless its last word
+// came from failed() or failedBeforeReply().
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display);
@@ -20,11 +21,15 @@ class ErrorTrap {
   ErrorTrap& operator=(const ErrorTrap&) = delete;
 
   bool failed();
+  // For a request that waits for its reply: every error up to it has come
+  // in with the reply, so no extra round trip is needed to know.
+  bool failedBeforeReply();
 
  private:
   Display* display_;
   ErrorTrap* outer_;
   int errorCode_ = 0;
+  bool answered_ = false;  // no request has been sent since the last sync or reply
   friend int RecordError(Display*, XErrorEvent*);
 };
 

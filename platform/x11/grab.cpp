@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/x11/display.h"
 
@@ -21,6 +22,9 @@ namespace {
 
 using x11::Connection;
 using x11::ErrorTrap;
+
+// Largest grab accepted: 16384 pixels a side.
+constexpr int32_t kMaxGrabSide = 16384;
 
 struct XImageDeleter {
   void operator()(XImage* image) const { XDestroyImage(image); }
@@ -48,26 +52,37 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<uint8_t>(value * 255 / maximum);
 }
 
-// Copies an XImage into `target` at (left, top).
-void CopyInto(const XImage& source, BgraImage& target, int left, int top) {
-  for (int y = 0; y < source.height; ++y) {
-    uint8_t* out = target.row(top + y) + static_cast<std::size_t>(left) * 4;
-    if (IsPlainBgrx(source)) {
-      std::memcpy(out, source.data + static_cast<std::ptrdiff_t>(y) * source.bytes_per_line,
-                  static_cast<std::size_t>(source.width) * 4);
-      continue;
-    }
-    for (int x = 0; x < source.width; ++x) {
-      const unsigned long pixel = XGetPixel(const_cast<XImage*>(&source), x, y);
-      out[x * 4 + 0] = Channel(pixel, source.blue_mask);
-      out[x * 4 + 1] = Channel(pixel, source.green_mask);
-      out[x * 4 + 2] = Channel(pixel, source.red_mask);
-      out[x * 4 + 3] = 0;
-    }
-  }
+BgraImage BlackImage(int32_t width, int32_t height) {
+  BgraImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  return image;
 }
 
-// One shared-memory segment, kept between grabs and grown on demand.
+// Hands an XImage's pixels on: as they are when they are already BGRA,
+// through a converted copy otherwise (a server of another depth).
+void Deliver(XImage& image, const BgraConsumer& use) {
+  if (IsPlainBgrx(image)) {
+    use({reinterpret_cast<const uint8_t*>(image.data), image.bytes_per_line, image.width,
+         image.height});
+    return;
+  }
+  BgraImage copy = BlackImage(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    uint8_t* out = copy.row(y);
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long pixel = XGetPixel(&image, x, y);
+      out[x * 4 + 0] = Channel(pixel, image.blue_mask);
+      out[x * 4 + 1] = Channel(pixel, image.green_mask);
+      out[x * 4 + 2] = Channel(pixel, image.red_mask);
+    }
+  }
+  use(copy.view());
+}
+
+// One shared-memory segment, kept between grabs and grown on demand; the
+// server copies into it and the consumer reads it in place.
 class ShmGrabber {
  public:
   explicit ShmGrabber(Display* display) : display_(display) {}
@@ -75,32 +90,31 @@ class ShmGrabber {
   ShmGrabber(const ShmGrabber&) = delete;
   ShmGrabber& operator=(const ShmGrabber&) = delete;
 
-  // Reads the drawable's rectangle into target at (left, top); false when
-  // shared memory cannot be used.
-  bool Grab(Drawable drawable, int x, int y, int width, int height, BgraImage& target, int left,
-            int top) {
+  // Whether the grab succeeded; std::nullopt when shared memory cannot be
+  // used for it.
+  std::optional<bool> Grab(Drawable drawable, int x, int y, int width, int height,
+                           const BgraConsumer& use) {
     std::lock_guard lock(mutex_);
-    if (broken_) return false;
-    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-    const int depth = DefaultDepth(display_, DefaultScreen(display_));
-    XImagePtr image(XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
+    if (broken_) return std::nullopt;
+    const int screen = DefaultScreen(display_);
+    XImagePtr image(XShmCreateImage(display_, DefaultVisual(display_, screen),
+                                    static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap,
                                     nullptr, &segment_, static_cast<unsigned>(width),
                                     static_cast<unsigned>(height)));
-    if (!image) return false;
+    if (!image) return std::nullopt;
     const std::size_t bytes =
         static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
     if (bytes > capacity_ && !Attach(bytes)) {
       broken_ = true;
-      image->data = nullptr;
-      return false;
+      return std::nullopt;
     }
     image->data = segment_.shmaddr;
     ErrorTrap trap(display_);
-    const bool grabbed = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes) != 0;
-    const bool ok = grabbed && !trap.failed();
-    if (ok) CopyInto(*image, target, left, top);
+    const bool grabbed = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes) != 0 &&
+                         !trap.failedBeforeReply();
+    if (grabbed) Deliver(*image, use);
     image->data = nullptr;  // the segment is ours, not the image's
-    return ok;
+    return grabbed;
   }
 
  private:
@@ -154,33 +168,26 @@ ShmGrabber* SharedGrabber(Display* display) {
 }
 
 bool GrabPlain(Display* display, Drawable drawable, int x, int y, int width, int height,
-               BgraImage& target, int left, int top) {
+               const BgraConsumer& use) {
   ErrorTrap trap(display);
   XImagePtr image(XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap));
-  if (!image || trap.failed()) return false;
-  CopyInto(*image, target, left, top);
+  if (!image || trap.failedBeforeReply()) return false;
+  Deliver(*image, use);
   return true;
 }
 
-bool GrabInto(Display* display, Drawable drawable, int x, int y, int width, int height,
-              BgraImage& target, int left, int top) {
-  ShmGrabber* grabber = SharedGrabber(display);
-  if (grabber != nullptr && grabber->Grab(drawable, x, y, width, height, target, left, top))
-    return true;
-  return GrabPlain(display, drawable, x, y, width, height, target, left, top);
+bool Grab(Display* display, Drawable drawable, int x, int y, int width, int height,
+          const BgraConsumer& use) {
+  if (ShmGrabber* grabber = SharedGrabber(display)) {
+    if (const auto grabbed = grabber->Grab(drawable, x, y, width, height, use)) return *grabbed;
+  }
+  return GrabPlain(display, drawable, x, y, width, height, use);
 }
 
-BgraImage BlackImage(int32_t width, int32_t height) {
-  BgraImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-  return image;
+bool IsGrabbableSize(int32_t width, int32_t height) {
+  return width > 0 && height > 0 && width <= kMaxGrabSide && height <= kMaxGrabSide;
 }
-
-// Largest grab accepted: 16384 pixels a side.
-constexpr int32_t kMaxGrabSide = 16384;
 
 // Redirecting the top-level windows keeps each one's image in a pixmap of its
 // own, so that a covered window can still be read. Automatic redirection
@@ -211,38 +218,45 @@ DisplayMode CurrentDisplayMode() {
   return {DisplayWidth(display, screen), DisplayHeight(display, screen), bits};
 }
 
-std::optional<BgraImage> GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
+bool GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height, const BgraConsumer& use) {
   Display* display = Connection();
-  if (display == nullptr || width <= 0 || height <= 0 || width > kMaxGrabSide ||
-      height > kMaxGrabSide)
-    return std::nullopt;
+  if (display == nullptr || !IsGrabbableSize(width, height)) return false;
   const int screen = DefaultScreen(display);
-  BgraImage image = BlackImage(width, height);
-  // Only the part on the screen is read; the rest stays black.
+  const Window root = DefaultRootWindow(display);
   const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + width, DisplayWidth(display, screen));
   const int64_t bottom = std::min<int64_t>(int64_t{y} + height, DisplayHeight(display, screen));
-  if (right <= left || bottom <= top) return image;
-  if (!GrabInto(display, DefaultRootWindow(display), static_cast<int>(left), static_cast<int>(top),
-                static_cast<int>(right - left), static_cast<int>(bottom - top), image,
-                static_cast<int>(left - x), static_cast<int>(top - y)))
-    return std::nullopt;
-  return image;
+  const bool wholeOnScreen =
+      left == x && top == y && right == int64_t{x} + width && bottom == int64_t{y} + height;
+  if (wholeOnScreen) return Grab(display, root, x, y, width, height, use);
+
+  // Only the part on the screen is read, into a black picture of the size.
+  BgraImage image = BlackImage(width, height);
+  if (right > left && bottom > top) {
+    const auto copyIn = [&](const BgraView& part) {
+      for (int32_t row = 0; row < part.height; ++row)
+        std::memcpy(image.row(static_cast<int32_t>(top - y) + row) + (left - x) * 4, part.row(row),
+                    static_cast<std::size_t>(part.width) * 4);
+    };
+    if (!Grab(display, root, static_cast<int>(left), static_cast<int>(top),
+              static_cast<int>(right - left), static_cast<int>(bottom - top), copyIn))
+      return false;
+  }
+  use(image.view());
+  return true;
 }
 
-std::optional<WindowImage> GrabWindow(NativeHandle window) {
+bool GrabWindow(NativeHandle window,
+                const std::function<void(const BgraView&, const WindowPlacement&)>& use) {
   Display* display = Connection();
-  if (display == nullptr || window == 0) return std::nullopt;
+  if (display == nullptr || window == 0) return false;
   RedirectTopLevelWindowsOnce(display);
   const auto rect = WindowRect(window);
-  if (!rect || rect->width() <= 0 || rect->height() <= 0 || rect->width() > kMaxGrabSide ||
-      rect->height() > kMaxGrabSide)
-    return std::nullopt;
-  WindowImage result{BlackImage(rect->width(), rect->height()), *rect, {rect->left, rect->top}};
-  if (!GrabPlain(display, static_cast<Drawable>(window), 0, 0, rect->width(), rect->height(),
-                 result.image, 0, 0))
-    return std::nullopt;
-  return result;
+  if (!rect || !IsGrabbableSize(rect->width(), rect->height())) return false;
+  // An X window has no frame of its own: its client area is all of it.
+  const WindowPlacement placement{*rect, {rect->left, rect->top}};
+  return Grab(display, static_cast<Drawable>(window), 0, 0, rect->width(), rect->height(),
+              [&](const BgraView& pixels) { use(pixels, placement); });
 }
 
 }  // namespace yunfan::platform

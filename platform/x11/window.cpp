@@ -121,7 +121,8 @@ std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
 
 }  // namespace
 
-NativeHandle FindWindow(NativeHandle parent, std::string_view className, std::string_view title) {
+NativeHandle FindWindowByClassAndTitle(NativeHandle parent, std::string_view className,
+                                       std::string_view title) {
   Display* display = Connection();
   if (display == nullptr) return 0;
   ErrorTrap trap(display);
@@ -172,21 +173,10 @@ bool IsMinimised(NativeHandle window) {
   if (display == nullptr) return false;
   ErrorTrap trap(display);
   const Atom wmState = AtomsOf(display).wmState;
-  // The state lives on the client window, which may be an ancestor.
-  for (Window current = static_cast<Window>(window); current != 0;) {
-    if (const auto state = PropertyBytes(display, current, wmState, wmState)) {
-      long value = 0;
-      if (state->size() >= sizeof value) std::memcpy(&value, state->data(), sizeof value);
-      return value == IconicState;
-    }
-    Window root = 0, parent = 0;
-    Window* raw = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, current, &root, &parent, &raw, &count) == 0) return false;
-    std::unique_ptr<Window, XFreeDeleter> children(raw);
-    current = parent == root ? 0 : parent;
-  }
-  return false;
+  const auto state = PropertyBytes(display, static_cast<Window>(window), wmState, wmState);
+  long value = 0;
+  if (state && state->size() >= sizeof value) std::memcpy(&value, state->data(), sizeof value);
+  return value == IconicState;
 }
 
 bool IsVisible(NativeHandle window) {

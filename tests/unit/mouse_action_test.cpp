@@ -7,16 +7,16 @@ namespace {
 
 using Messages = std::vector<PostedMessage>;
 
-constexpr uint32_t kMove = 0x0200, kLDown = 0x0201, kLUp = 0x0202, kLDbl = 0x0203,
-                   kRDown = 0x0204, kRUp = 0x0205, kRDbl = 0x0206, kMDown = 0x0207,
-                   kMUp = 0x0208, kMDbl = 0x0209, kWheel = 0x020A, kContext = 0x007B;
+constexpr uint32_t kMove = 0x0200, kLDown = 0x0201, kLUp = 0x0202, kLDbl = 0x0203, kRDown = 0x0204,
+                   kRUp = 0x0205, kRDbl = 0x0206, kMDown = 0x0207, kMUp = 0x0208, kMDbl = 0x0209,
+                   kWheel = 0x020A, kContext = 0x007B;
 
 TEST(MouseActionTest, PointWords) {
   struct Case {
     int32_t x, y;
     uint32_t word;
-  } cases[] = {{100, 200, 0x00C80064}, {-1, -1, 0xFFFEFFFF}, {2, 2, 0x00020002},
-               {65535, 32767, 0x7FFFFFFF}, {0, -1, 0xFFFF0000}, {-5, 0, 0xFFFFFFFB}};
+  } cases[] = {{100, 200, 0x00C80064},     {-1, -1, 0xFFFEFFFF}, {2, 2, 0x00020002},
+               {65535, 32767, 0x7FFFFFFF}, {0, -1, 0xFFFF0000},  {-5, 0, 0xFFFFFFFB}};
   for (const auto& c : cases) EXPECT_EQ(PointWord(c.x, c.y), c.word) << c.x << "," << c.y;
 }
 

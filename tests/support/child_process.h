@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace yunfan::testing_support {
+
+// A program the tests start, e.g. the stand-in table client. It is ended and
+// reaped when the object goes away, so no test leaves a process behind.
+class ChildProcess {
+ public:
+  static std::unique_ptr<ChildProcess> Start(const std::string& program,
+                                             const std::vector<std::string>& arguments);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The exit code, or std::nullopt while it still runs after `timeout`.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  void Terminate();
+
+ private:
+  struct Native;
+  explicit ChildProcess(std::unique_ptr<Native> native);
+  std::unique_ptr<Native> native_;
+  std::optional<int> exitCode_;
+};
+
+// Runs xdotool with the arguments, as a person at the desktop would use it,
+// and waits for it; from the Windows build too, through Wine.
+void RunXdotool(const std::string& arguments);
+
+}  // namespace yunfan::testing_support

@@ -1,0 +1,72 @@
+#include "tests/support/table_sim.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace yunfan::testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string FreshLogPath() {
+  static std::atomic<int> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("table-sim-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ".log");
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
+std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
+  std::unique_ptr<TableSim> sim(new TableSim);
+  sim->logPath_ = FreshLogPath();
+  arguments.insert(arguments.end(), {"--log", sim->logPath_});
+  sim->process_ = ChildProcess::Start(YF_TABLE_SIM, arguments);
+  if (!sim->process_) return nullptr;
+  const auto ready = sim->WaitForEvents("ready", 0, 1, 20s);
+  if (ready.empty()) return nullptr;
+  sim->gameFrame_ = static_cast<platform::NativeHandle>(ready.front()["window"].number());
+  SettleDisplay();
+  return sim;
+}
+
+TableSim::~TableSim() {
+  process_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(std::u8string(logPath_.begin(), logPath_.end())),
+                          ignored);
+}
+
+std::vector<Json> TableSim::Events(std::string_view kind) const {
+  std::vector<Json> events;
+  for (Json& line : Log())
+    if (line["event"].text() == kind) events.push_back(std::move(line));
+  return events;
+}
+
+std::vector<Json> TableSim::WaitForEvents(std::string_view kind, std::size_t skip,
+                                          std::size_t count,
+                                          std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::vector<Json> events;
+  for (;;) {
+    events = Events(kind);
+    if (events.size() >= skip + count || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  if (events.size() <= skip) return {};
+  return {events.begin() + static_cast<std::ptrdiff_t>(skip), events.end()};
+}
+
+Json TableSim::CurrentPhase() const {
+  const auto phases = Events("phase");
+  return phases.empty() ? Json{nullptr} : phases.back();
+}
+
+void SettleDisplay() { std::this_thread::sleep_for(300ms); }
+
+}  // namespace yunfan::testing_support

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "bot/button_templates.h"
+#include "platform/bgra_image.h"
+#include "tools/table-sim/log_lines.h"
+#include "tools/table-sim/table_layout.h"
+
+namespace yunfan::table_sim {
+
+// The decoded button pictures, one per Button.
+class PictureSet {
+ public:
+  // Decodes the picture of every button from the named BMP files. Gives
+  // std::nullopt and a one-line reason in `error` when a button has no file,
+  // a file does not decode, or a picture cannot fit in the frame.
+  static std::optional<PictureSet> Decode(std::span<const NamedTemplate> files, std::string& error);
+
+  const BgraImage& picture(Button button) const {
+    return pictures_[static_cast<std::size_t>(button)];
+  }
+  Size size(Button button) const;
+
+ private:
+  std::array<BgraImage, kButtonCount> pictures_;
+};
+
+// The flat felt behind everything unless asked otherwise, as blue, green, red.
+inline constexpr std::array<uint8_t, 3> kFeltColour{0x2A, 0x5C, 0x1E};
+
+// Decorations keep at least this much felt between themselves and a picture.
+inline constexpr int kDecorationClearance = 6;
+
+// Composes the game frame: `felt` (blue, green, red), the seats and card
+// backs that stay clear of every shown picture and of kFeltCorner, then each
+// shown picture copied byte for byte (blue, green, red; the fourth byte 0).
+BgraImage RenderFrame(std::span<const PlacedButton> shown, const PictureSet& pictures,
+                      const std::array<uint8_t, 3>& felt);
+
+}  // namespace yunfan::table_sim

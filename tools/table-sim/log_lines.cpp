@@ -1,0 +1,58 @@
+#include "tools/table-sim/log_lines.h"
+
+#include <cstdio>
+
+namespace yunfan::table_sim {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string MouseLine(const MouseMessage& message, std::optional<Button> hit) {
+  std::string line =
+      "{\"event\":\"mouse\",\"msg\":" + JsonString(MouseMessageName(message.message));
+  line += ",\"wParam\":" + std::to_string(message.wParam);
+  line += ",\"x\":" + std::to_string(message.x);
+  line += ",\"y\":" + std::to_string(message.y);
+  line += ",\"hit\":" + (hit ? JsonString(ButtonName(*hit)) : std::string("null"));
+  return line + "}";
+}
+
+std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown) {
+  std::string line = "{\"event\":\"phase\",\"phase\":" + JsonString(PhaseName(phase));
+  line += ",\"round\":" + std::to_string(round) + ",\"shown\":[";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Rect& r = shown[i].rect;
+    if (i > 0) line += ',';
+    line += "{\"name\":" + JsonString(ButtonName(shown[i].button));
+    line += ",\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y);
+    line += ",\"w\":" + std::to_string(r.width) + ",\"h\":" + std::to_string(r.height) + "}";
+  }
+  return line + "]}";
+}
+
+std::string ReadyLine(Mode mode, uint64_t window) {
+  return "{\"event\":\"ready\",\"mode\":" + JsonString(ModeName(mode)) +
+         ",\"window\":" + std::to_string(window) + "}";
+}
+
+std::string ExitLine(int rounds) {
+  return "{\"event\":\"exit\",\"rounds\":" + std::to_string(rounds) + "}";
+}
+
+}  // namespace yunfan::table_sim

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/table-sim/mouse_message.h"
+#include "tools/table-sim/table_game.h"
+#include "tools/table-sim/table_layout.h"
+
+namespace yunfan::table_sim {
+
+// A button on screen: which one and its rectangle in game-frame client
+// coordinates.
+struct PlacedButton {
+  Button button;
+  Rect rect;
+};
+
+// The log is one JSON object a line (no newline in the returned strings), so
+// that a test can follow the table with a line reader.
+std::string MouseLine(const MouseMessage& message, std::optional<Button> hit);
+std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown);
+std::string ReadyLine(Mode mode, uint64_t window);
+std::string ExitLine(int rounds);
+
+// `text` as a JSON string literal, quotes included.
+std::string JsonString(std::string_view text);
+
+}  // namespace yunfan::table_sim

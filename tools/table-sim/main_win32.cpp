@@ -1,0 +1,325 @@
+// The Win32 window of the stand-in table: a top-level window with the table's
+// class and title holding the game frame (directly, or inside a panel for the
+// grandchild decoy), a child window that paints the frame image (also when
+// asked to print itself) and receives the mouse messages posted to it.
+// <windows.h> first: the other system headers build on its types.
+// clang-format off
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <windowsx.h>
+// clang-format on
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bot/button_templates.h"
+#include "tools/table-sim/table_session.h"
+#include "tools/table-sim/window_tree.h"
+
+namespace yunfan::table_sim {
+namespace {
+
+// A thin border of the table window around the game frame, so a capture of
+// the wrong window shows.
+constexpr int kFrameMargin = 4;
+constexpr int kTablePosition = 32;
+constexpr COLORREF kMarginColour = RGB(0x20, 0x20, 0x20);
+
+std::wstring Widen(const std::string& text) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  }
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  narrow.pop_back();  // the terminating zero
+  return narrow;
+}
+
+// The command line as UTF-8, without the program name; the narrow argv of
+// main() would lose characters outside the ANSI code page.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide && i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  if (wide) LocalFree(wide);
+  return arguments;
+}
+
+// Window coordinates must be physical pixels, as the bot's captures are.
+void BecomeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto setContext = user32 ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                                 GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                           : nullptr;
+  if (setContext && setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+  SetProcessDPIAware();
+}
+
+void PaintFrame(HDC dc, const BgraImage& frame) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = frame.width;
+  info.bmiHeader.biHeight = -frame.height;  // rows top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  StretchDIBits(dc, 0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                frame.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+struct App {
+  TableSession* session = nullptr;
+  HWND table = nullptr;
+  HBRUSH marginBrush = nullptr;
+  HBRUSH feltBrush = nullptr;
+  bool ready = false;
+  bool finished = false;
+};
+
+App* AppOf(HWND window) { return reinterpret_cast<App*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+// The frame's window procedure finds the App through the creation parameter.
+void RememberApp(HWND window, LPARAM lParam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+bool IsMouseMessage(UINT message) {
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_CONTEXTMENU;
+}
+
+void OnFrameMouse(App& app, HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  // After the last round the table is going away; nothing more is played.
+  if (app.finished) return;
+  const MouseMessage mouse{message, static_cast<uint32_t>(wParam),
+                           static_cast<int16_t>(GET_X_LPARAM(lParam)),
+                           static_cast<int16_t>(GET_Y_LPARAM(lParam))};
+  const TableSession::Reaction reaction = app.session->OnMouse(mouse);
+  if (reaction.redraw) InvalidateRect(frame, nullptr, FALSE);
+  if (reaction.finished) {
+    app.finished = true;
+    // Destroyed now rather than through a posted WM_CLOSE, so that messages
+    // already queued behind this one are never played.
+    DestroyWindow(app.table);
+  }
+}
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) RememberApp(window, lParam);
+  App* app = AppOf(window);
+  if (!app) return DefWindowProcW(window, message, wParam, lParam);
+  if (IsMouseMessage(message)) {
+    // Not passed on: DefWindowProc would turn a right button release into a
+    // WM_CONTEXTMENU nobody posted.
+    OnFrameMouse(*app, window, message, wParam, lParam);
+    return 0;
+  }
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      PaintFrame(dc, app->session->frame());
+      EndPaint(window, &paint);
+      if (!app->ready) {
+        app->ready = true;
+        app->session->LogReady(reinterpret_cast<uintptr_t>(window));
+      }
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintFrame(reinterpret_cast<HDC>(wParam), app->session->frame());
+      return 0;
+    case WM_PRINT:
+      if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(window)) return 0;
+      // The frame has no border, so its client area is all there is to print.
+      if (lParam & PRF_CLIENT) PaintFrame(reinterpret_cast<HDC>(wParam), app->session->frame());
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the frame image covers everything
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// A window printed with WM_PRINTCLIENT has no WM_ERASEBKGND of its own, so
+// the table and the panel paint their class background here: a print of the
+// table then looks as it does on screen.
+void FillWithClassBrush(HWND window, HDC dc) {
+  const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+  if (!brush) return;
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, brush);
+}
+
+LRESULT CALLBACK TableProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PRINTCLIENT:
+      FillWithClassBrush(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PRINTCLIENT) {
+    FillWithClassBrush(window, reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterClasses(HINSTANCE instance, const App& app) {
+  const std::wstring tableClass = Widen(kTableClass);
+  const std::wstring frameClass = Widen(kGameFrameClass);
+  const std::wstring panelClass = Widen(kPanelClass);
+  WNDCLASSEXW table{};
+  table.cbSize = sizeof table;
+  table.lpfnWndProc = TableProc;
+  table.hInstance = instance;
+  table.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  table.hbrBackground = app.marginBrush;
+  table.lpszClassName = tableClass.c_str();
+  // No CS_DBLCLKS on the frame: a quick second click stays a second
+  // WM_LBUTTONDOWN, as the table's clicks are counted.
+  WNDCLASSEXW frame = table;
+  frame.lpfnWndProc = FrameProc;
+  frame.hbrBackground = nullptr;  // the frame image covers everything
+  frame.lpszClassName = frameClass.c_str();
+  WNDCLASSEXW panel = table;
+  panel.lpfnWndProc = PanelProc;
+  panel.hbrBackground = app.feltBrush;
+  panel.lpszClassName = panelClass.c_str();
+  return RegisterClassExW(&table) && RegisterClassExW(&frame) && RegisterClassExW(&panel);
+}
+
+HWND CreateTable(App& app, HINSTANCE instance, const std::string& title) {
+  constexpr DWORD kStyle =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  RECT bounds{0, 0, kFrameWidth + 2 * kFrameMargin, kFrameHeight + 2 * kFrameMargin};
+  AdjustWindowRectEx(&bounds, kStyle, FALSE, 0);
+  return CreateWindowExW(0, Widen(kTableClass).c_str(), Widen(title).c_str(), kStyle,
+                         kTablePosition, kTablePosition, bounds.right - bounds.left,
+                         bounds.bottom - bounds.top, nullptr, nullptr, instance, &app);
+}
+
+HWND CreateChild(App& app, HINSTANCE instance, HWND parent, const char* className,
+                 const std::string& title, int offset, DWORD extraStyle) {
+  return CreateWindowExW(0, Widen(className).c_str(), Widen(title).c_str(),
+                         WS_CHILD | WS_VISIBLE | extraStyle, offset, offset, kFrameWidth,
+                         kFrameHeight, parent, nullptr, instance, &app);
+}
+
+bool CreateWindows(App& app, HINSTANCE instance, const WindowTree& tree, HWND& frame) {
+  app.table = CreateTable(app, instance, tree.tableTitle);
+  if (!app.table) return false;
+  HWND parent = app.table;
+  int offset = kFrameMargin;
+  if (tree.framePanel) {
+    // The panel takes the frame's place, so the frame shows where it always does.
+    parent = CreateChild(app, instance, app.table, kPanelClass, kPanelTitle, kFrameMargin,
+                         WS_CLIPCHILDREN);
+    if (!parent) return false;
+    offset = 0;
+  }
+  frame = CreateChild(app, instance, parent, kGameFrameClass, tree.frameTitle, offset, 0);
+  return frame != nullptr;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "table-sim: %s\n", message.c_str());
+  return 1;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+int Run(const Options& options) {
+  // Lines end in "\n" alone, as on every other system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::unique_ptr<std::FILE, FileCloser> logFile;
+  if (options.logPath) {
+    logFile.reset(_wfopen(Widen(*options.logPath).c_str(), L"wb"));
+    if (!logFile) return Fail("cannot write the log file " + *options.logPath);
+  }
+  std::FILE* log = logFile ? logFile.get() : stdout;
+  auto writeLine = [log](const std::string& line) {
+    std::fputs(line.c_str(), log);
+    std::fputc('\n', log);
+    std::fflush(log);
+  };
+
+  std::string error;
+  std::optional<PictureSet> pictures = PictureSet::Decode(AllButtonTemplates(), error);
+  if (!pictures) return Fail(error);
+  std::optional<TableSession> session =
+      TableSession::Start(options, std::move(*pictures), writeLine, error);
+  if (!session) return Fail(error);
+
+  BecomeDpiAware();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  App app;
+  app.session = &*session;
+  app.marginBrush = CreateSolidBrush(kMarginColour);
+  const std::array<uint8_t, 3>& felt = session->felt();
+  app.feltBrush = CreateSolidBrush(RGB(felt[2], felt[1], felt[0]));
+  HWND frame = nullptr;
+  if (!RegisterClasses(instance, app) ||
+      !CreateWindows(app, instance, TableWindowTree(options.mode, options.decoy), frame)) {
+    return Fail("cannot create the table window");
+  }
+  ShowWindow(app.table, SW_SHOWNORMAL);
+  UpdateWindow(app.table);
+  UpdateWindow(frame);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  session->LogExit();
+  DeleteObject(app.marginBrush);
+  DeleteObject(app.feltBrush);
+  return 0;
+}
+
+}  // namespace
+}  // namespace yunfan::table_sim
+
+int main() {
+  using namespace yunfan::table_sim;
+  const std::vector<std::string> arguments = Arguments();
+  const ParsedArguments parsed = ParseArguments(arguments);
+  switch (parsed.outcome) {
+    case ParseOutcome::kHelp:
+      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
+      return 0;
+    case ParseOutcome::kError:
+      std::fprintf(stderr, "table-sim: %s\n", parsed.error.c_str());
+      return 2;
+    case ParseOutcome::kRun:
+      break;
+  }
+  return Run(parsed.options);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/table-sim/table_game.h"
+
+namespace yunfan::table_sim {
+
+// Near-miss windows for testing window locators: each breaks exactly one of
+// the marks a locator goes by, while the table plays on as usual.
+enum class Decoy {
+  kNone,
+  kNoTrailingSpace,      // the five-player title without its trailing space
+  kNoGameFrame,          // the game frame's title is off by one character
+  kGrandchildGameFrame,  // the game frame sits inside a panel, not the table
+};
+
+struct Options {
+  Mode mode = Mode::kFive;
+  std::optional<uint64_t> seed;
+  std::optional<std::string> logPath;  // UTF-8; standard output when absent
+  std::optional<int> rounds;           // run until the window closes when absent
+  // Blue, green, red, the byte order of the frame image; the usual felt when
+  // absent.
+  std::optional<std::array<uint8_t, 3>> felt;
+  Decoy decoy = Decoy::kNone;
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+struct ParsedArguments {
+  ParseOutcome outcome = ParseOutcome::kError;
+  Options options;
+  std::string error;  // one line, without a newline, for kError
+};
+
+// Reads the command line without the program name. Accepts "--name value" and
+// "--name=value"; --mode is required; each option at most once.
+ParsedArguments ParseArguments(std::span<const std::string> arguments);
+
+// The --help text, ending in a newline.
+std::string_view UsageText();
+
+}  // namespace yunfan::table_sim

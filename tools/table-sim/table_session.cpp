@@ -1,0 +1,84 @@
+#include "tools/table-sim/table_session.h"
+
+#include <utility>
+
+namespace yunfan::table_sim {
+
+std::optional<TableSession> TableSession::Start(const Options& options, PictureSet pictures,
+                                                LineSink sink, std::string& error) {
+  // A seeded layout falls back to the fixed one, so checking the fixed layout
+  // of every phase here means no later phase change can fail.
+  for (const std::vector<Button>& buttons : AllButtonSets(options.mode)) {
+    std::vector<Size> sizes;
+    for (const Button button : buttons) sizes.push_back(pictures.size(button));
+    if (!FixedLayout(sizes)) {
+      error = "the buttons of the phase showing " + std::string(ButtonName(buttons.front())) +
+              " do not fit in the table";
+      return std::nullopt;
+    }
+  }
+  TableSession session(options, std::move(pictures), std::move(sink));
+  if (!session.EnterPhase(error)) return std::nullopt;
+  return session;
+}
+
+TableSession::TableSession(const Options& options, PictureSet pictures, LineSink sink)
+    : game_(options.mode, options.seed),
+      seed_(options.seed),
+      roundsWanted_(options.rounds),
+      felt_(options.felt.value_or(kFeltColour)),
+      pictures_(std::move(pictures)),
+      sink_(std::move(sink)) {}
+
+bool TableSession::EnterPhase(std::string& error) {
+  const std::vector<Button> buttons = game_.ShownButtons();
+  std::vector<Size> sizes;
+  for (const Button button : buttons) sizes.push_back(pictures_.size(button));
+  // Each phase of each round gets its own positions, so a bot that remembers
+  // where a button was last time is caught out.
+  const std::optional<std::vector<Rect>> rects =
+      seed_ ? SeededLayout(sizes, MixKey(*seed_, static_cast<uint64_t>(game_.round()),
+                                         static_cast<uint64_t>(game_.phase())))
+            : FixedLayout(sizes);
+  if (!rects) {
+    error = "the buttons of the " + std::string(PhaseName(game_.phase())) +
+            " phase do not fit in the table";
+    return false;
+  }
+  shown_.clear();
+  for (std::size_t i = 0; i < buttons.size(); ++i) shown_.push_back({buttons[i], (*rects)[i]});
+  frame_ = RenderFrame(shown_, pictures_, felt_);
+  pressed_.reset();
+  sink_(PhaseLine(game_.phase(), game_.round(), shown_));
+  return true;
+}
+
+std::optional<Button> TableSession::ButtonAt(int x, int y) const {
+  for (const PlacedButton& placed : shown_) {
+    if (placed.rect.contains(x, y)) return placed.button;
+  }
+  return std::nullopt;
+}
+
+TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
+  const std::optional<Button> hit = ButtonAt(message.x, message.y);
+  sink_(MouseLine(message, hit));
+  if (message.message == kWmLButtonDown) {
+    pressed_ = hit;
+    return {};
+  }
+  if (message.message != kWmLButtonUp) return {};
+  const std::optional<Button> pressed = std::exchange(pressed_, std::nullopt);
+  if (!pressed || hit != pressed || !game_.Press(*pressed)) return {};
+
+  std::string error;
+  const bool laidOut = EnterPhase(error);  // cannot fail: Start checked every phase
+  const bool finished = roundsWanted_ && game_.completedRounds() >= *roundsWanted_;
+  return Reaction{laidOut, finished};
+}
+
+void TableSession::LogReady(uint64_t window) { sink_(ReadyLine(game_.mode(), window)); }
+
+void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }
+
+}  // namespace yunfan::table_sim

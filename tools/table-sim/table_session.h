@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bgra_image.h"
+#include "tools/table-sim/frame_renderer.h"
+#include "tools/table-sim/log_lines.h"
+#include "tools/table-sim/mouse_message.h"
+#include "tools/table-sim/options.h"
+#include "tools/table-sim/table_game.h"
+
+namespace yunfan::table_sim {
+
+// Receives each finished log line (without its newline).
+using LineSink = std::function<void(const std::string&)>;
+
+// One table as a window shows it: the game, where its buttons are, the frame
+// image, and the log. The window code feeds it mouse messages and paints
+// frame(); nothing here touches the OS.
+class TableSession {
+ public:
+  // Lays out the first phase and logs it. std::nullopt (and `error`) when the
+  // pictures cannot be laid out.
+  static std::optional<TableSession> Start(const Options& options, PictureSet pictures,
+                                           LineSink sink, std::string& error);
+
+  struct Reaction {
+    bool redraw = false;    // the phase changed, frame() is new
+    bool finished = false;  // the requested number of rounds has completed
+  };
+
+  // Logs the message; a left button released over the same shown button it
+  // went down on presses that button.
+  Reaction OnMouse(const MouseMessage& message);
+
+  void LogReady(uint64_t window);
+  void LogExit();
+
+  const BgraImage& frame() const { return frame_; }
+  const TableGame& game() const { return game_; }
+  const std::vector<PlacedButton>& shown() const { return shown_; }
+  // The table's background, blue, green, red; windows fill with it too.
+  const std::array<uint8_t, 3>& felt() const { return felt_; }
+  std::optional<Button> ButtonAt(int x, int y) const;
+
+ private:
+  TableSession(const Options& options, PictureSet pictures, LineSink sink);
+  bool EnterPhase(std::string& error);
+
+  TableGame game_;
+  std::optional<uint64_t> seed_;
+  std::optional<int> roundsWanted_;
+  std::array<uint8_t, 3> felt_;
+  PictureSet pictures_;
+  LineSink sink_;
+  std::vector<PlacedButton> shown_;
+  BgraImage frame_;
+  std::optional<Button> pressed_;  // the button the left button went down on
+};
+
+}  // namespace yunfan::table_sim

@@ -1,0 +1,127 @@
+#include "tools/table-sim/options.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace yunfan::table_sim {
+namespace {
+
+ParsedArguments Parse(std::vector<std::string> arguments) { return ParseArguments(arguments); }
+
+TEST(TableSimOptions, AcceptsEveryOptionInBothSpellings) {
+  const ParsedArguments spaced = Parse({"--mode", "tongbi", "--seed", "18446744073709551615",
+                                        "--log", "/tmp/a b.log", "--rounds", "3"});
+  ASSERT_EQ(spaced.outcome, ParseOutcome::kRun) << spaced.error;
+  EXPECT_EQ(spaced.options.mode, Mode::kTongbi);
+  EXPECT_EQ(spaced.options.seed, 18446744073709551615ull);
+  EXPECT_EQ(spaced.options.logPath, "/tmp/a b.log");
+  EXPECT_EQ(spaced.options.rounds, 3);
+
+  const ParsedArguments joined = Parse({"--rounds=1", "--mode=five", "--seed=0"});
+  ASSERT_EQ(joined.outcome, ParseOutcome::kRun) << joined.error;
+  EXPECT_EQ(joined.options.mode, Mode::kFive);
+  EXPECT_EQ(joined.options.seed, 0u);
+  EXPECT_FALSE(joined.options.logPath);
+  EXPECT_EQ(joined.options.rounds, 1);
+
+  const ParsedArguments bare = Parse({"--mode", "five"});
+  ASSERT_EQ(bare.outcome, ParseOutcome::kRun);
+  EXPECT_FALSE(bare.options.seed);
+  EXPECT_FALSE(bare.options.rounds);
+  EXPECT_FALSE(bare.options.felt);
+  EXPECT_EQ(bare.options.decoy, Decoy::kNone);
+}
+
+TEST(TableSimOptions, FeltIsReadAsRedGreenBlueAndStoredAsBlueGreenRed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::array<uint8_t, 3> bgr;
+  };
+  const std::vector<Case> cases{
+      {{"--mode", "five", "--felt", "123456"}, {0x56, 0x34, 0x12}},
+      {{"--felt=00ff7F", "--mode=tongbi"}, {0x7F, 0xFF, 0x00}},
+      {{"--mode", "five", "--felt", "FFFFFF"}, {0xFF, 0xFF, 0xFF}},
+      {{"--mode", "five", "--felt", "000000"}, {0x00, 0x00, 0x00}},
+      {{"--mode", "five", "--felt", "aBcDeF"}, {0xEF, 0xCD, 0xAB}},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.felt, c.bgr) << c.arguments.back();
+  }
+}
+
+TEST(TableSimOptions, EveryDecoyHasItsName) {
+  const std::vector<std::pair<std::string, Decoy>> cases{
+      {"no-trailing-space", Decoy::kNoTrailingSpace},
+      {"no-game-frame", Decoy::kNoGameFrame},
+      {"grandchild-game-frame", Decoy::kGrandchildGameFrame},
+  };
+  for (const auto& [name, decoy] : cases) {
+    const ParsedArguments spaced = Parse({"--decoy", name, "--mode", "five"});
+    ASSERT_EQ(spaced.outcome, ParseOutcome::kRun) << spaced.error;
+    EXPECT_EQ(spaced.options.decoy, decoy) << name;
+    EXPECT_EQ(Parse({"--mode=five", "--decoy=" + name}).options.decoy, decoy) << name;
+  }
+}
+
+TEST(TableSimOptions, HelpWinsWhereverItStands) {
+  EXPECT_EQ(Parse({"--help"}).outcome, ParseOutcome::kHelp);
+  EXPECT_EQ(Parse({"--mode", "five", "--help"}).outcome, ParseOutcome::kHelp);
+  for (const std::string_view option :
+       {"--mode five|tongbi", "--felt RRGGBB", "--decoy KIND", "no-trailing-space", "no-game-frame",
+        "grandchild-game-frame"}) {
+    EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
+  }
+}
+
+TEST(TableSimOptions, BadArgumentsGiveOneLineErrors) {
+  const std::vector<std::vector<std::string>> bad{
+      {},
+      {"--seed", "1"},
+      {"--mode"},
+      {"--mode", "six"},
+      {"--mode", "five", "--mode", "five"},
+      {"--mode", "five", "--seed", "-1"},
+      {"--mode", "five", "--seed", "12x"},
+      {"--mode", "five", "--seed", "18446744073709551616"},
+      {"--mode", "five", "--seed="},
+      {"--mode", "five", "--rounds", "0"},
+      {"--mode", "five", "--rounds", "1000000001"},
+      {"--mode", "five", "--rounds", " 2"},
+      {"--mode", "five", "--log", ""},
+      {"--mode", "five", "--log"},
+      {"--mode", "five", "--verbose"},
+      {"--mode", "five", "extra"},
+      {"-m", "five"},
+      {"--mode", "five", "--felt"},
+      {"--mode", "five", "--felt", ""},
+      {"--mode", "five", "--felt", "12345"},
+      {"--mode", "five", "--felt", "1234567"},
+      {"--mode", "five", "--felt", "#123456"},
+      {"--mode", "five", "--felt", "0x1234"},
+      {"--mode", "five", "--felt", "12345g"},
+      {"--mode", "five", "--felt", " 12345"},
+      {"--mode", "five", "--felt", "+12345"},
+      {"--mode", "five", "--felt", "123456", "--felt", "123456"},
+      {"--mode", "five", "--decoy"},
+      {"--mode", "five", "--decoy", ""},
+      {"--mode", "five", "--decoy", "none"},
+      {"--mode", "five", "--decoy", "No-Game-Frame"},
+      {"--mode", "five", "--decoy", "no-game-frame "},
+      {"--mode", "five", "--decoy", "no-game-frame", "--decoy", "no-game-frame"},
+      {"--felt", "123456", "--decoy", "no-game-frame"},
+  };
+  for (const auto& arguments : bad) {
+    const ParsedArguments parsed = Parse(arguments);
+    std::string joined;
+    for (const auto& a : arguments) joined += "[" + a + "]";
+    EXPECT_EQ(parsed.outcome, ParseOutcome::kError) << joined;
+    EXPECT_FALSE(parsed.error.empty()) << joined;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << joined;
+  }
+}
+
+}  // namespace
+}  // namespace yunfan::table_sim
