@@ -6,6 +6,7 @@
 
 #include "bitmap/bitmap_object.h"
 #include "bitmap/permit.h"
+#include "vision/search_caches.h"
 
 namespace yunfan {
 
@@ -25,9 +26,6 @@ enum class PermitId : std::size_t {
   FindAllTemplatesInImage,
 };
 inline constexpr std::size_t kPermitCount = 11;
-
-// What the searches keep between calls; each search's own cache lives here.
-struct SearchCaches {};
 
 // The process-wide state of the image library: one permit per search, the
 // searches' caches and four shared bitmap objects. Start() creates them in

@@ -1,0 +1,9 @@
+#include "platform/arguments.h"
+
+namespace yunfan::platform {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+}  // namespace yunfan::platform

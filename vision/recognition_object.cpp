@@ -1,0 +1,215 @@
+#include "vision/recognition_object.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "bitmap/nearest_colour.h"
+#include "platform/window.h"
+#include "vision/byte_search.h"
+#include "vision/colour_search.h"
+#include "vision/image_library.h"
+#include "vision/pixel_image.h"
+#include "vision/region_capture.h"
+#include "vision/template_search.h"
+
+namespace yunfan {
+namespace {
+
+constexpr uint32_t kNoColour = 0xFFFFFFFF;
+
+uint8_t Blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
+uint8_t Green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
+uint8_t Red(uint32_t colour) { return static_cast<uint8_t>(colour); }
+
+// The value a colour's pixels have in every 8-bit image. The colour searches
+// take it from the conversion rule itself rather than through a shared
+// bitmap object, so two of them on two threads share nothing.
+uint8_t PixelValueOf(uint32_t colour) {
+  return NearestPalette256Index(Blue(colour), Green(colour), Red(colour));
+}
+
+// Decodes a BMP file into an 8-bit image kept in `cache`. An empty `bmp`
+// keeps what the cache holds; a picture that does not decode leaves it empty.
+bool LoadInto(PixelImage& cache, std::span<const uint8_t> bmp) {
+  if (bmp.empty()) return !cache.empty();
+  cache.clear();
+  新位图操作类 decoder;
+  if (!decoder.LoadFromBmpBytes(bmp) || !decoder.ConvertDepth(8)) return false;
+  cache = PixelImage::Of(decoder);
+  return !cache.empty();
+}
+
+// A template's centre as the searches report it: the column right of the
+// middle for an even width, the row above the middle for an even height.
+ListPoint CentreOf(const MatchPosition& topLeft, const PixelImage& templ) {
+  return {topLeft.x + templ.width / 2, topLeft.y + (templ.height - 1) - templ.height / 2};
+}
+
+// Goes on with a colour search from where the last one ended and records
+// where this one ends. The hit is a pixel offset into the stored rows.
+std::optional<int64_t> ContinueColourSearch(ColourSearchState& state, const ByteRows& image,
+                                            int32_t tolerance) {
+  std::optional<int64_t> hit;
+  // Without a colour supplied since start-up an exact search finds nothing,
+  // and a search with a tolerance looks near value 0.
+  if (state.colourByte || tolerance != 0)
+    hit = FindPixelNear(image, std::max<int64_t>(state.lastHit, 0), state.colourByte.value_or(0),
+                        tolerance);
+  state.lastHit = hit ? *hit + 1 : -1;
+  return hit;
+}
+
+MatchPoint PointAtOffset(int64_t offset, const ByteRows& image) {
+  return {static_cast<int32_t>(offset % image.stride),
+          static_cast<int32_t>(image.height - offset / image.stride - 1)};
+}
+
+void StartColourSearch(ColourSearchState& state, std::optional<uint32_t> colour) {
+  if (!colour) return;
+  state.colourByte = PixelValueOf(*colour);
+  state.lastHit = 0;
+}
+
+int32_t ToPosition(int64_t position) {
+  return position > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(position);
+}
+
+}  // namespace
+
+std::vector<uint8_t> 识图3类::CapturePixelBytes(platform::NativeHandle window, int32_t left,
+                                                int32_t top, int32_t width, int32_t height,
+                                                bool fromWindow) const {
+  新位图操作类 image;
+  CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kAsAsked);
+  return image.GetPixelBytes();
+}
+
+uint32_t 识图3类::GetPixelColour(platform::NativeHandle window, int32_t x, int32_t y,
+                                 bool fromWindow) const {
+  新位图操作类 image;
+  if (fromWindow) {
+    image.CaptureWindow(window, x, y, 1, 1, 24);
+  } else {
+    const auto origin =
+        window != 0 ? platform::ClientToScreen(window, {0, 0}) : platform::Point{0, 0};
+    if (!origin) return kNoColour;
+    image.CaptureScreen(origin->x + x, origin->y + y, 1, 1, 24);
+  }
+  return image.ReadPixel(0, 0);
+}
+
+MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour,
+                                       platform::NativeHandle window, int32_t left, int32_t top,
+                                       int32_t width, int32_t height, int32_t tolerance,
+                                       bool fromWindow) const {
+  新位图操作类 image;
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindColourInWindow));
+  ColourSearchState& state = library.Caches().colourInWindow;
+  StartColourSearch(state, colour);
+  CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kCutToClientArea);
+  // Positions count from the captured rectangle's corner: left and top are
+  // not added back.
+  const ByteRows rows = RowsOf(image);
+  const auto hit = ContinueColourSearch(state, rows, tolerance);
+  return hit ? PointAtOffset(*hit, rows) : MatchPoint{};
+}
+
+MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp,
+                                         platform::NativeHandle window, int32_t left, int32_t top,
+                                         int32_t width, int32_t height, bool fromWindow) const {
+  新位图操作类 image;
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));
+  CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kCutToClientArea);
+  PixelImage& templ = library.Caches().lastTemplate;
+  if (!LoadInto(templ, templateBmp)) return {};
+  const auto match = FindFirstTemplate(RowsOf(image), templ.rows());
+  if (!match) return {};
+  const ListPoint centre = CentreOf(*match, templ);
+  return {left + centre.x, top + centre.y};
+}
+
+MatchPoint 识图3类::FindColourInImage(std::span<const uint8_t> image,
+                                      std::optional<uint32_t> colour, int32_t tolerance) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindColourInImage));
+  ColourSearchState& state = library.Caches().colourInImage;
+  PixelImage& picture = library.Caches().colourImage;
+  StartColourSearch(state, colour);
+  // A new picture is searched on from where the last search ended.
+  if (!image.empty()) LoadInto(picture, image);
+  const auto hit = ContinueColourSearch(state, picture.rows(), tolerance);
+  return hit ? PointAtOffset(*hit, picture.rows()) : MatchPoint{};
+}
+
+MatchPoint 识图3类::FindTemplateInImage(std::span<const uint8_t> image,
+                                        std::span<const uint8_t> templateBmp) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindTemplateInImage));
+  PixelImage& picture = library.Caches().templateSearchImage;
+  PixelImage& templ = library.Caches().templateSearchTemplate;
+  // The picture is loaded first, so a template that fails still replaces it.
+  if (!LoadInto(picture, image) || !LoadInto(templ, templateBmp)) return {};
+  const auto match = FindFirstTemplate(picture.rows(), templ.rows());
+  if (!match) return {};
+  const ListPoint centre = CentreOf(*match, templ);
+  return {centre.x, centre.y};
+}
+
+int32_t 识图3类::FindAllTemplatesInImage(std::vector<ListPoint>& matches,
+                                         std::span<const uint8_t> image,
+                                         std::span<const uint8_t> templateBmp) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindAllTemplatesInImage));
+  PixelImage& picture = library.Caches().allTemplatesImage;
+  PixelImage& templ = library.Caches().allTemplatesTemplate;
+  if (!LoadInto(picture, image) || !LoadInto(templ, templateBmp)) return 0;
+  std::vector<MatchPosition> found;
+  FindAllTemplates(picture.rows(), templ.rows(), found);
+  for (const MatchPosition& match : found) matches.push_back(CentreOf(match, templ));
+  return static_cast<int32_t>(matches.size());
+}
+
+int32_t 识图3类::ColourToPixelValue(uint32_t colour) const {
+  新位图操作类& probe = ImageLibrary::Get().ColourProbeBitmap();
+  probe.CreateBlank(1, 1, 32);
+  probe.WritePixel(0, 0, colour);
+  probe.ConvertDepth(8);
+  const std::vector<uint8_t> pixels = probe.GetPixelBytes();
+  return pixels.empty() ? -1 : pixels.front();
+}
+
+std::vector<uint8_t> 识图3类::ColourToPixelByte(uint32_t colour) const {
+  新位图操作类& probe = ImageLibrary::Get().ColourByteBitmap();
+  probe.CreateBlank(1, 1, 32);
+  probe.WritePixel(0, 0, colour);
+  probe.ConvertDepth(8);
+  std::vector<uint8_t> pixels = probe.GetPixelBytes();
+  pixels.resize(std::min<std::size_t>(pixels.size(), 1));
+  return pixels;
+}
+
+std::vector<uint8_t> 识图3类::ImageToPixelBytes(std::span<const uint8_t> image) const {
+  新位图操作类& converter = ImageLibrary::Get().ImageConvertBitmap();
+  converter.LoadFromBmpBytes(image);
+  converter.ConvertDepth(8);
+  return converter.GetPixelBytes();
+}
+
+int32_t 识图3类::FindByteNear(std::span<const uint8_t> bytes, int32_t value, int32_t tolerance,
+                              int32_t start) const {
+  return ToPosition(yunfan::FindByteNear(bytes, value, tolerance, start));
+}
+
+int32_t 识图3类::FindBytesNear(std::span<const uint8_t> haystack, std::span<const uint8_t> needle,
+                               int32_t start, int32_t wildcard, int32_t tolerance) const {
+  return ToPosition(yunfan::FindBytesNear(haystack, needle, start, wildcard, tolerance));
+}
+
+bool 识图3类::BytesMatch(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                         int32_t wildcard, int32_t tolerance) const {
+  return yunfan::BytesMatch(first, second, wildcard, tolerance);
+}
+
+}  // namespace yunfan

@@ -1,0 +1,46 @@
+#include "vision/region_capture.h"
+
+#include "platform/window.h"
+
+namespace yunfan {
+namespace {
+
+constexpr int32_t kEightBits = 8;
+
+// A size of 0, or one reaching past the client area, ends at its edge.
+int32_t CutToClient(int32_t size, int32_t start, int32_t clientSize) {
+  const int64_t room = int64_t{clientSize} - start;
+  return size == 0 || size > room ? static_cast<int32_t>(room) : size;
+}
+
+}  // namespace
+
+void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut) {
+  if (region.fromWindow) {
+    image.CaptureWindow(region.window, region.left, region.top, region.width, region.height,
+                        kEightBits);
+    return;
+  }
+  int32_t width = region.width, height = region.height;
+  platform::Point origin{0, 0};
+  if (region.window != 0) {
+    const auto clientOrigin = platform::ClientToScreen(region.window, {0, 0});
+    origin = clientOrigin.value_or(platform::Point{0, 0});
+    if (cut == ClientCut::kCutToClientArea) {
+      const auto client = platform::ClientRect(region.window);
+      if (!clientOrigin || !client) {
+        image.Release();
+        return;
+      }
+      width = CutToClient(width, region.left, client->width());
+      height = CutToClient(height, region.top, client->height());
+      if (width <= 0 || height <= 0) {
+        image.Release();
+        return;
+      }
+    }
+  }
+  image.CaptureScreen(origin.x + region.left, origin.y + region.top, width, height, kEightBits);
+}
+
+}  // namespace yunfan

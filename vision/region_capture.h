@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "bitmap/bitmap_object.h"
+#include "platform/handles.h"
+
+namespace yunfan {
+
+// A rectangle of a window's client area (of the screen when window is 0),
+// and whether the image is taken from the window itself or from the screen.
+struct Region {
+  platform::NativeHandle window = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool fromWindow = false;
+};
+
+// Whether a screen capture of a window's region is first cut to its client
+// area (the searches) or taken as asked (CapturePixelBytes).
+enum class ClientCut { kCutToClientArea, kAsAsked };
+
+// Takes the image of a region at 8 bits per pixel into `image`, by the rule
+// every search shares:
+// - from the window: CaptureWindow with the region as given;
+// - from the screen: the region placed on the screen through the window's
+//   client origin; with kCutToClientArea a width or height that is 0 or
+//   reaches past the client area ends at its edge.
+// When cutting, a window whose client area is gone (dead, or minimised) or a
+// region outside it gives no image, so the search finds nothing rather than
+// something elsewhere on the screen.
+void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut);
+
+}  // namespace yunfan

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vision/pixel_image.h"
+
+namespace yunfan {
+
+// Where a colour search goes on from, and for which value.
+struct ColourSearchState {
+  std::optional<uint8_t> colourByte;  // the last colour supplied, as a pixel value
+  int64_t lastHit = 0;                // the offset after the last hit; -1 after a miss
+};
+
+// What the searches keep between calls, each piece guarded by the permit of
+// the one search that owns it.
+struct SearchCaches {
+  PixelImage lastTemplate;  // FindTemplateInWindow
+
+  ColourSearchState colourInWindow;  // FindColourInWindow
+
+  ColourSearchState colourInImage;  // FindColourInImage
+  PixelImage colourImage;
+
+  PixelImage templateSearchImage;  // FindTemplateInImage
+  PixelImage templateSearchTemplate;
+
+  PixelImage allTemplatesImage;  // FindAllTemplatesInImage
+  PixelImage allTemplatesTemplate;
+};
+
+}  // namespace yunfan
