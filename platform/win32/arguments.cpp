@@ -1,7 +1,8 @@
 #include "platform/arguments.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <memory>
 

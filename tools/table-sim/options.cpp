@@ -31,6 +31,7 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text) {
 std::optional<Mode> ParseMode(std::string_view text) {
   if (text == "five") return Mode::kFive;
   if (text == "tongbi") return Mode::kTongbi;
+  if (text == "gallery") return Mode::kGallery;
   return std::nullopt;
 }
 
@@ -96,7 +97,7 @@ std::string ApplyOption(std::string_view name, std::string_view value, Options& 
                         bool& haveMode) {
   if (name == "--mode") {
     const std::optional<Mode> mode = ParseMode(value);
-    if (!mode) return "--mode must be five or tongbi, not '" + std::string(value) + "'";
+    if (!mode) return "--mode must be five, tongbi or gallery, not '" + std::string(value) + "'";
     if (haveMode) return "--mode given twice";
     options.mode = *mode;
     haveMode = true;
@@ -148,21 +149,26 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
     std::string error = ApplyOption(flag.name, value, options, haveMode);
     if (!error.empty()) return Failure(std::move(error));
   }
-  if (!haveMode) return Failure("--mode five|tongbi is required (see --help)");
+  if (!haveMode) return Failure("--mode five|tongbi|gallery is required (see --help)");
   return ParsedArguments{ParseOutcome::kRun, std::move(options), {}};
 }
 
 std::string_view UsageText() {
-  return "usage: table-sim --mode five|tongbi [--seed N] [--log FILE] [--rounds N]\n"
-         "                 [--felt RRGGBB] [--decoy KIND]\n"
+  return "usage: table-sim --mode five|tongbi|gallery [--seed N] [--log FILE]\n"
+         "                 [--rounds N] [--felt RRGGBB] [--decoy KIND]\n"
          "\n"
          "A stand-in card table: a window whose game frame shows the table's\n"
          "buttons and moves on when one is clicked.\n"
          "\n"
-         "  --mode five|tongbi  five-player table or tongbi table\n"
+         "  --mode five|tongbi|gallery\n"
+         "                      five-player table, tongbi table, or a gallery:\n"
+         "                      the five-player window showing all fifteen\n"
+         "                      button pictures at once in one \"gallery\" phase;\n"
+         "                      its clicks are logged but change nothing\n"
          "  --seed N            move the buttons and vary the rounds, reproducibly\n"
          "  --log FILE          write the JSON event lines to FILE (default: stdout)\n"
-         "  --rounds N          exit after N completed rounds\n"
+         "  --rounds N          exit after N completed rounds (no effect on a\n"
+         "                      gallery, which never completes one)\n"
          "  --felt RRGGBB       the table's background colour, six hex digits\n"
          "  --decoy KIND        a near-miss window for testing window finders:\n"
          "                        no-trailing-space      five-player title without\n"

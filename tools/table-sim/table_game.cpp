@@ -50,6 +50,8 @@ std::vector<Button> FiveButtons(Phase phase, const RoundPlan& plan) {
       return {Button::kShowCards};
     case Phase::kResults:
       return {Button::kContinue, Button::kChangeTable};
+    case Phase::kGallery:
+      break;  // only the gallery's own mode has this phase
   }
   return {};
 }
@@ -67,9 +69,28 @@ std::vector<Button> TongbiButtons(Phase phase) {
   }
 }
 
+// Every button, in the order of the bot's picture list.
+std::vector<Button> AllButtons() {
+  std::vector<Button> buttons;
+  for (std::size_t i = 0; i < kButtonCount; ++i) buttons.push_back(static_cast<Button>(i));
+  return buttons;
+}
+
+Phase OpeningPhase(Mode mode) { return mode == Mode::kGallery ? Phase::kGallery : Phase::kLobby; }
+
 }  // namespace
 
-std::string_view ModeName(Mode mode) { return mode == Mode::kFive ? "five" : "tongbi"; }
+std::string_view ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::kFive:
+      return "five";
+    case Mode::kTongbi:
+      return "tongbi";
+    case Mode::kGallery:
+      return "gallery";
+  }
+  return "";
+}
 
 std::string_view PhaseName(Phase phase) {
   switch (phase) {
@@ -85,11 +106,14 @@ std::string_view PhaseName(Phase phase) {
       return "reveal";
     case Phase::kResults:
       return "results";
+    case Phase::kGallery:
+      return "gallery";
   }
   return "";
 }
 
 std::vector<std::vector<Button>> AllButtonSets(Mode mode) {
+  if (mode == Mode::kGallery) return {AllButtons()};
   if (mode == Mode::kTongbi) {
     return {TongbiButtons(Phase::kLobby), TongbiButtons(Phase::kCards),
             TongbiButtons(Phase::kResults)};
@@ -116,13 +140,24 @@ RoundPlan PlanRound(std::optional<uint64_t> seed, int round) {
 }
 
 TableGame::TableGame(Mode mode, std::optional<uint64_t> seed)
-    : mode_(mode), seed_(seed), plan_(PlanRound(seed, 1)) {}
+    : mode_(mode), seed_(seed), phase_(OpeningPhase(mode)), plan_(PlanRound(seed, 1)) {}
 
 std::vector<Button> TableGame::ShownButtons() const {
-  return mode_ == Mode::kFive ? FiveButtons(phase_, plan_) : TongbiButtons(phase_);
+  switch (mode_) {
+    case Mode::kFive:
+      return FiveButtons(phase_, plan_);
+    case Mode::kTongbi:
+      return TongbiButtons(phase_);
+    case Mode::kGallery:
+      return AllButtons();
+  }
+  return {};
 }
 
 bool TableGame::Press(Button button) {
+  // A test looking for every picture at once needs them to stay put, however
+  // often it clicks; so the gallery never completes a round either.
+  if (mode_ == Mode::kGallery) return false;
   const std::vector<Button> shown = ShownButtons();
   if (std::find(shown.begin(), shown.end(), button) == shown.end()) return false;
   const Phase next = NextPhase(button);

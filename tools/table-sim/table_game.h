@@ -9,11 +9,15 @@
 
 namespace yunfan::table_sim {
 
-enum class Mode { kFive, kTongbi };
-std::string_view ModeName(Mode mode);  // "five", "tongbi"
+// The gallery is no game: it shows every picture at once in the five-player
+// window, for tests that look for all of them in one frame.
+enum class Mode { kFive, kTongbi, kGallery };
+std::string_view ModeName(Mode mode);  // "five", "tongbi", "gallery"
 
-enum class Phase { kLobby, kBanker, kBet, kCards, kReveal, kResults };
-std::string_view PhaseName(Phase phase);  // "lobby", "banker", ...
+// kGallery comes last: seeded layouts are keyed by the phase's number, so the
+// phases before it keep the positions they always had.
+enum class Phase { kLobby, kBanker, kBet, kCards, kReveal, kResults, kGallery };
+std::string_view PhaseName(Phase phase);  // "lobby", "banker", ..., "gallery"
 
 // What the cards phase of a five-player round offers: the hint (which leads
 // to the reveal), a direct slam or alternative show button, or the hint
@@ -51,7 +55,7 @@ class TableGame {
   std::vector<Button> ShownButtons() const;
 
   // Presses a button. Returns false, changing nothing, unless the current
-  // phase shows it.
+  // phase shows it; always false in the gallery, which never moves on.
   bool Press(Button button);
 
  private:

@@ -8,7 +8,8 @@ constexpr char kTongbiTitle[] = "通比牛牛新手场";
 constexpr char kFrameTitle[] = "游戏框架";
 
 std::string TableTitle(Mode mode, Decoy decoy) {
-  std::string title = mode == Mode::kFive ? kFiveTitle : kTongbiTitle;
+  // The gallery poses as a five-player table, so that table's locator finds it.
+  std::string title = mode == Mode::kTongbi ? kTongbiTitle : kFiveTitle;
   // A locator that trims titles or matches a prefix takes this window; an
   // exact one must not.
   if (decoy == Decoy::kNoTrailingSpace && !title.empty() && title.back() == ' ') title.pop_back();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "tools/table-sim/table_session.h"
 #include "tools/table-sim/tests/synthetic_pictures.h"
@@ -170,6 +172,82 @@ TEST(TableSimFrame, RealPicturesFitEveryPhase) {
         session->OnMouse({kWmLButtonDown, kMkLButton, x, y});
         ASSERT_TRUE(session->OnMouse({kWmLButtonUp, 0, x, y}).redraw);
       }
+    }
+  }
+}
+
+// The blue, green, red bytes of an image, packed three to a pixel, so that a
+// row of a picture compares with one memcmp whatever its fourth bytes hold.
+struct PackedBgr {
+  explicit PackedBgr(const BgraImage& image) : width(image.width), height(image.height) {
+    bytes.reserve(3 * static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        bytes.insert(bytes.end(), image.row(y) + 4 * x, image.row(y) + 4 * x + 3);
+    }
+  }
+  const uint8_t* row(int y) const { return bytes.data() + 3 * static_cast<std::size_t>(width) * y; }
+
+  int width;
+  int height;
+  std::vector<uint8_t> bytes;
+};
+
+// Every place where `needle` appears exactly in `haystack`, tried at every
+// position, so that a stray match anywhere in the frame shows.
+std::vector<std::pair<int, int>> FindEverywhere(const PackedBgr& haystack,
+                                                const PackedBgr& needle) {
+  std::vector<std::pair<int, int>> found;
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(needle.width);
+  for (int top = 0; top + needle.height <= haystack.height; ++top) {
+    for (int left = 0; left + needle.width <= haystack.width; ++left) {
+      // Most places differ in their first byte; skipping them there keeps the
+      // search quick under the sanitizers, whose memcmp is slow.
+      bool match = haystack.row(top)[3 * left] == needle.bytes[0];
+      for (int y = 0; y < needle.height && match; ++y) {
+        match = std::memcmp(haystack.row(top + y) + 3 * left, needle.row(y), rowBytes) == 0;
+      }
+      if (match) found.emplace_back(left, top);
+    }
+  }
+  return found;
+}
+
+// The gallery with the real pictures, fixed and seeded: all fifteen in the
+// bot's order, inside the frame with margins, on felt, away from the felt
+// corner, and each to be found exactly once, at the place the log gives.
+TEST(TableSimFrame, GalleryShowsEveryRealPictureExactlyOnce) {
+  std::string error;
+  const std::optional<PictureSet> pictures = PictureSet::Decode(AllButtonTemplates(), error);
+  ASSERT_TRUE(pictures) << error;
+  for (const std::optional<uint64_t> seed :
+       {std::optional<uint64_t>{}, std::optional<uint64_t>{3}, std::optional<uint64_t>{2024}}) {
+    SCOPED_TRACE(seed ? "seed " + std::to_string(*seed) : std::string("no seed"));
+    Options options;
+    options.mode = Mode::kGallery;
+    options.seed = seed;
+    auto session = TableSession::Start(
+        options, *pictures, [](const std::string&) {}, error);
+    ASSERT_TRUE(session) << error;
+    const std::vector<PlacedButton>& shown = session->shown();
+    ASSERT_EQ(shown.size(), AllButtonTemplates().size());
+    ExpectPicturesStandOnFelt(session->frame(), shown, *pictures);
+    ExpectFeltCorner(session->frame(), kFeltColour);
+
+    const PackedBgr frame(session->frame());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const Rect& r = shown[i].rect;
+      SCOPED_TRACE(std::string(ButtonName(shown[i].button)));
+      EXPECT_EQ(ButtonName(shown[i].button), AllButtonTemplates()[i].name);
+      EXPECT_TRUE(r.x >= kEdgeMargin && r.y >= kEdgeMargin &&
+                  r.right() <= kFrameWidth - kEdgeMargin &&
+                  r.bottom() <= kFrameHeight - kEdgeMargin);
+      EXPECT_FALSE(r.closeTo(kFeltCorner, kEdgeMargin));
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(r.closeTo(shown[j].rect, kEdgeMargin));
+      const std::vector<std::pair<int, int>> found =
+          FindEverywhere(frame, PackedBgr(pictures->picture(shown[i].button)));
+      EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{r.x, r.y}}));
     }
   }
 }

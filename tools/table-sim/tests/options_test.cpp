@@ -33,6 +33,21 @@ TEST(TableSimOptions, AcceptsEveryOptionInBothSpellings) {
   EXPECT_EQ(bare.options.decoy, Decoy::kNone);
 }
 
+TEST(TableSimOptions, EveryModeHasItsName) {
+  const std::vector<std::pair<std::string, Mode>> cases{
+      {"five", Mode::kFive},
+      {"tongbi", Mode::kTongbi},
+      {"gallery", Mode::kGallery},
+  };
+  for (const auto& [name, mode] : cases) {
+    const ParsedArguments spaced = Parse({"--mode", name});
+    ASSERT_EQ(spaced.outcome, ParseOutcome::kRun) << spaced.error;
+    EXPECT_EQ(spaced.options.mode, mode) << name;
+    EXPECT_EQ(Parse({"--mode=" + name}).options.mode, mode) << name;
+    EXPECT_EQ(ModeName(mode), name);
+  }
+}
+
 TEST(TableSimOptions, FeltIsReadAsRedGreenBlueAndStoredAsBlueGreenRed) {
   struct Case {
     std::vector<std::string> arguments;
@@ -70,8 +85,8 @@ TEST(TableSimOptions, HelpWinsWhereverItStands) {
   EXPECT_EQ(Parse({"--help"}).outcome, ParseOutcome::kHelp);
   EXPECT_EQ(Parse({"--mode", "five", "--help"}).outcome, ParseOutcome::kHelp);
   for (const std::string_view option :
-       {"--mode five|tongbi", "--felt RRGGBB", "--decoy KIND", "no-trailing-space", "no-game-frame",
-        "grandchild-game-frame"}) {
+       {"--mode five|tongbi|gallery", "--felt RRGGBB", "--decoy KIND", "no-trailing-space",
+        "no-game-frame", "grandchild-game-frame", "gallery, which never completes one"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -82,6 +97,9 @@ TEST(TableSimOptions, BadArgumentsGiveOneLineErrors) {
       {"--seed", "1"},
       {"--mode"},
       {"--mode", "six"},
+      {"--mode", "Gallery"},
+      {"--mode", "galleries"},
+      {"--mode", "gallery", "--mode", "five"},
       {"--mode", "five", "--mode", "five"},
       {"--mode", "five", "--seed", "-1"},
       {"--mode", "five", "--seed", "12x"},

@@ -64,6 +64,28 @@ TEST(TableSimGame, TongbiTableCyclesCardsAndResults) {
              });
 }
 
+// The gallery shows every button in the picture list's order, and no press,
+// seeded or not, moves it on.
+TEST(TableSimGame, GalleryShowsEveryButtonAndNeverMovesOn) {
+  std::vector<Button> every;
+  for (std::size_t i = 0; i < kButtonCount; ++i) every.push_back(static_cast<Button>(i));
+  EXPECT_EQ(AllButtonSets(Mode::kGallery), std::vector<std::vector<Button>>{every});
+  for (const std::optional<uint64_t> seed :
+       {std::optional<uint64_t>{}, std::optional<uint64_t>{7}}) {
+    TableGame game(Mode::kGallery, seed);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const Button button : every) {
+        EXPECT_FALSE(game.Press(button)) << ButtonName(button);
+        EXPECT_EQ(game.phase(), Phase::kGallery);
+        EXPECT_EQ(game.ShownButtons(), every);
+      }
+    }
+    EXPECT_EQ(game.round(), 1);
+    EXPECT_EQ(game.completedRounds(), 0);
+  }
+  EXPECT_EQ(PhaseName(Phase::kGallery), "gallery");
+}
+
 TEST(TableSimGame, ButtonsNotShownChangeNothing) {
   TableGame five(Mode::kFive, std::nullopt);
   for (const Button button : {B::kHint, B::kContinue, B::kTongbiSlamCards, B::kChip7}) {

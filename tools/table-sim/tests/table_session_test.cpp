@@ -157,6 +157,51 @@ TEST_F(TableSimSession, FinishesAfterTheRequestedRounds) {
   EXPECT_EQ(lines_.back(), R"({"event":"exit","rounds":2})");
 }
 
+// Clicks on the gallery are logged with what they hit, but never redraw,
+// never move it on and never finish it, whatever --rounds asks for.
+TEST_F(TableSimSession, GalleryLogsClicksButStaysPut) {
+  TableSession session = Start(Mode::kGallery, std::nullopt, 1);
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(lines_[0].rfind(R"({"event":"phase","phase":"gallery","round":1,"shown":[)", 0), 0u);
+  const std::vector<PlacedButton> shown = session.shown();
+  ASSERT_EQ(shown.size(), kButtonCount);
+  for (const PlacedButton& placed : shown) {
+    SCOPED_TRACE(std::string(ButtonName(placed.button)));
+    const TableSession::Reaction reaction = Click(session, placed.button);
+    EXPECT_FALSE(reaction.redraw);
+    EXPECT_FALSE(reaction.finished);
+    EXPECT_EQ(lines_.back(), R"({"event":"mouse","msg":"WM_LBUTTONUP","wParam":0,"x":)" +
+                                 std::to_string(placed.rect.x + placed.rect.width / 2) +
+                                 R"(,"y":)" +
+                                 std::to_string(placed.rect.y + placed.rect.height / 2) +
+                                 R"(,"hit":")" + std::string(ButtonName(placed.button)) + "\"}");
+  }
+  EXPECT_EQ(session.game().phase(), Phase::kGallery);
+  EXPECT_EQ(lines_.size(), 1u + 2u * kButtonCount);  // no second phase line
+  session.LogExit();
+  EXPECT_EQ(lines_.back(), R"({"event":"exit","rounds":0})");
+}
+
+// Without a seed the gallery has the fixed layout; a seed gives its own
+// positions, the same every time.
+TEST_F(TableSimSession, GalleryLayoutFollowsTheSeed) {
+  auto rects = [this](std::optional<uint64_t> seed) {
+    const TableSession session = Start(Mode::kGallery, seed);
+    std::vector<Rect> placed;
+    for (const PlacedButton& button : session.shown()) placed.push_back(button.rect);
+    return placed;
+  };
+  const PictureSet pictures = pictures_.Decoded();
+  std::vector<Size> sizes;
+  for (std::size_t i = 0; i < kButtonCount; ++i) {
+    sizes.push_back(pictures.size(static_cast<Button>(i)));
+  }
+  EXPECT_EQ(rects(std::nullopt), FixedLayout(sizes));
+  EXPECT_EQ(rects(5), rects(5));
+  EXPECT_NE(rects(5), rects(6));
+  EXPECT_NE(rects(5), rects(std::nullopt));
+}
+
 TEST_F(TableSimSession, SeededSessionsRepeatExactly) {
   auto play = [this](uint64_t seed) {
     lines_.clear();

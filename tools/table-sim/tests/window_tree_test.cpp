@@ -24,6 +24,11 @@ TEST(TableSimWindowTree, EachDecoyMissesByOneMark) {
       {Mode::kTongbi, Decoy::kNoGameFrame, "通比牛牛新手场", "游戏框架X", false},
       {Mode::kFive, Decoy::kGrandchildGameFrame, "斗牛1百场 ", "游戏框架", true},
       {Mode::kTongbi, Decoy::kGrandchildGameFrame, "通比牛牛新手场", "游戏框架", true},
+      // The gallery poses as the five-player table, decoys and all.
+      {Mode::kGallery, Decoy::kNone, "斗牛1百场 ", "游戏框架", false},
+      {Mode::kGallery, Decoy::kNoTrailingSpace, "斗牛1百场", "游戏框架", false},
+      {Mode::kGallery, Decoy::kNoGameFrame, "斗牛1百场 ", "游戏框架X", false},
+      {Mode::kGallery, Decoy::kGrandchildGameFrame, "斗牛1百场 ", "游戏框架", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ModeName(c.mode)) + " decoy " +
