@@ -1,0 +1,295 @@
+#include "vision/template_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace yunfan {
+namespace {
+
+// An 8-bit image in a buffer of exactly height * stride bytes, so that any
+// read past it is caught by the address sanitizer. Pixels are addressed top
+// down, as positions are reported; the padding holds `padding`.
+class Picture {
+ public:
+  Picture(int32_t width, int32_t height, int32_t stride, uint8_t padding = 0)
+      : width_(width),
+        height_(height),
+        stride_(stride),
+        bytes_(static_cast<std::size_t>(stride) * height, padding) {
+    Fill(0);
+  }
+  Picture(int32_t width, int32_t height) : Picture(width, height, (width + 3) / 4 * 4) {}
+
+  uint8_t& at(int32_t x, int32_t y) { return bytes_[IndexOf(x, y)]; }
+  uint8_t at(int32_t x, int32_t y) const { return bytes_[IndexOf(x, y)]; }
+
+  void Fill(uint8_t value) {
+    for (int32_t y = 0; y < height_; ++y)
+      for (int32_t x = 0; x < width_; ++x) at(x, y) = value;
+  }
+
+  void FillRandom(std::mt19937& random, int32_t valueCount) {
+    std::uniform_int_distribution<int32_t> value(0, valueCount - 1);
+    for (int32_t y = 0; y < height_; ++y)
+      for (int32_t x = 0; x < width_; ++x) at(x, y) = static_cast<uint8_t>(value(random) * 37);
+  }
+
+  Picture Cut(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t stride,
+              uint8_t padding) const {
+    Picture part(width, height, stride, padding);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) part.at(x, y) = at(x0 + x, y0 + y);
+    return part;
+  }
+
+  void Paste(const Picture& part, int32_t x0, int32_t y0) {
+    for (int32_t y = 0; y < part.height_; ++y)
+      for (int32_t x = 0; x < part.width_; ++x) at(x0 + x, y0 + y) = part.at(x, y);
+  }
+
+  ByteRows rows() const { return {bytes_.data(), stride_, width_, height_}; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ private:
+  std::size_t IndexOf(int32_t x, int32_t y) const {
+    return static_cast<std::size_t>(height_ - 1 - y) * stride_ + x;
+  }
+
+  int32_t width_;
+  int32_t height_;
+  int32_t stride_;
+  std::vector<uint8_t> bytes_;
+};
+
+std::vector<MatchPosition> AllOf(const Picture& image, const Picture& templ) {
+  std::vector<MatchPosition> found;
+  FindAllTemplates(image.rows(), templ.rows(), found);
+  return found;
+}
+
+std::vector<MatchPosition> AllByReference(const Picture& image, const Picture& templ) {
+  std::vector<MatchPosition> found;
+  FindAllTemplatesReference(image.rows(), templ.rows(), found);
+  return found;
+}
+
+// Both searches agree with the plain nested loops on this pair.
+void ExpectAgreesWithReference(const Picture& image, const Picture& templ) {
+  const std::vector<MatchPosition> expected = AllByReference(image, templ);
+  EXPECT_EQ(AllOf(image, templ), expected);
+  const std::optional<MatchPosition> first = FindFirstTemplate(image.rows(), templ.rows());
+  if (expected.empty()) {
+    EXPECT_FALSE(first.has_value());
+  } else {
+    EXPECT_EQ(first, expected.front());
+  }
+  EXPECT_EQ(FindFirstTemplateReference(image.rows(), templ.rows()), first);
+}
+
+int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
+  return std::uniform_int_distribution<int32_t>(low, high)(random);
+}
+
+// Stride as stored (a multiple of 4), or exactly the width so that nothing
+// lies after the last pixel of the buffer.
+int32_t SomeStride(std::mt19937& random, int32_t width) {
+  return Between(random, 0, 2) == 0 ? width : (width + 3) / 4 * 4 + 4 * Between(random, 0, 1);
+}
+
+TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const int32_t width = Between(random, 1, 90);
+    const int32_t height = Between(random, 1, 30);
+    const uint8_t padding = seed % 2 == 0 ? 0 : 0xEE;
+    Picture image(width, height, SomeStride(random, width), padding);
+    // Few values make flat stretches and many chance matches; more values
+    // make the anchors rare.
+    const int32_t valueCounts[] = {1, 2, 3, 5, 200};
+    image.FillRandom(random, valueCounts[seed % 5]);
+
+    const int32_t tw = Between(random, 1, std::min(width, 12));
+    const int32_t th = Between(random, 1, std::min(height, 6));
+    const Picture templ = image.Cut(Between(random, 0, width - tw), Between(random, 0, height - th),
+                                    tw, th, SomeStride(random, tw), padding);
+    for (int32_t copies = Between(random, 0, 4); copies > 0; --copies)
+      image.Paste(templ, Between(random, 0, width - tw), Between(random, 0, height - th));
+    ExpectAgreesWithReference(image, templ);
+  }
+}
+
+TEST(TemplateSearch, AgreesWithReferenceOnLowEntropyImages) {
+  // Wide enough for many sixteen-place blocks and the overlapping last one.
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const int32_t width = Between(random, 100, 260);
+    Picture image(width, 60, SomeStride(random, width), 0x5A);
+    image.FillRandom(random, 2 + static_cast<int32_t>(seed % 2));
+    const int32_t tw = Between(random, 2, 8);
+    const int32_t th = Between(random, 1, 4);
+    const Picture templ =
+        image.Cut(Between(random, 0, width - tw), Between(random, 0, 60 - th), tw, th, tw, 0);
+    ExpectAgreesWithReference(image, templ);
+  }
+}
+
+TEST(TemplateSearch, FindsCopiesTouchingEveryEdge) {
+  std::mt19937 random(7);
+  for (const auto& [width, height] : {std::pair{21, 13}, std::pair{70, 9}, std::pair{43, 22}}) {
+    Picture image(width, height, width);  // no padding: the last pixel ends the buffer
+    image.FillRandom(random, 3);
+    Picture templ(5, 3);
+    templ.FillRandom(random, 200);
+    templ.at(2, 1) = 1;  // a value the background lacks
+    const int32_t right = width - 5, bottom = height - 3;
+    const MatchPosition places[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom},
+                                    {8, 0}, {0, 5},     {right, 6},  {9, bottom}};
+    for (const MatchPosition place : places) {
+      SCOPED_TRACE(testing::Message()
+                   << width << "x" << height << " at " << place.x << "," << place.y);
+      Picture copy = image;
+      copy.Paste(templ, place.x, place.y);
+      EXPECT_EQ(AllOf(copy, templ), std::vector<MatchPosition>{place});
+    }
+  }
+}
+
+TEST(TemplateSearch, ThinTemplatesAndOneAsLargeAsTheImage) {
+  std::mt19937 random(11);
+  Picture image(37, 17, 40, 0x77);
+  image.FillRandom(random, 4);
+  const Picture cuts[] = {
+      image.Cut(3, 16, 9, 1, 12, 0x77),  // one row, on the image's bottom row
+      image.Cut(0, 0, 37, 1, 40, 0),     // one row as wide as the image
+      image.Cut(36, 2, 1, 7, 1, 0),      // one column on the right edge
+      image.Cut(0, 0, 1, 17, 4, 9),      // one column as high as the image
+      image.Cut(0, 0, 37, 17, 37, 0),    // the whole image
+  };
+  for (const Picture& templ : cuts) {
+    SCOPED_TRACE(testing::Message() << templ.width() << "x" << templ.height());
+    EXPECT_FALSE(AllByReference(image, templ).empty());
+    ExpectAgreesWithReference(image, templ);
+  }
+  EXPECT_EQ(AllOf(image, cuts[4]), (std::vector<MatchPosition>{{0, 0}}));
+}
+
+TEST(TemplateSearch, FlatImageGivesEveryPlaceBottomRowFirst) {
+  Picture image(4, 4);
+  image.Fill(6);
+  Picture templ(2, 2);
+  templ.Fill(6);
+  const std::vector<MatchPosition> expected = {{0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
+                                               {2, 1}, {0, 0}, {1, 0}, {2, 0}};
+  EXPECT_EQ(AllOf(image, templ), expected);
+  EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), (MatchPosition{0, 2}));
+}
+
+TEST(TemplateSearch, FindsOverlappingCopies) {
+  Picture image(40, 6);
+  image.Fill(1);
+  Picture templ(3, 2);
+  templ.Fill(1);
+  templ.at(0, 0) = 2;
+  templ.at(2, 1) = 2;
+  // A diagonal run of 2s holds the template at every step; neighbouring
+  // copies share the pixel of the run between them.
+  for (int32_t i = 0; i < 5; ++i) image.at(20 + 2 * i, i) = 2;
+  EXPECT_EQ(AllOf(image, templ), (std::vector<MatchPosition>{{26, 3}, {24, 2}, {22, 1}, {20, 0}}));
+}
+
+TEST(TemplateSearch, LowestCopyWinsThenLeftmost) {
+  struct Case {
+    MatchPosition first, second, winner;
+  };
+  const Case cases[] = {
+      {{10, 5}, {200, 5}, {10, 5}},
+      {{200, 5}, {10, 40}, {10, 40}},
+      {{10, 5}, {11, 6}, {11, 6}},
+  };
+  std::mt19937 random(3);
+  Picture templ(43, 22);
+  templ.FillRandom(random, 200);
+  for (const Case& c : cases) {
+    Picture image(300, 80);
+    image.FillRandom(random, 2);
+    image.Paste(templ, c.first.x, c.first.y);
+    image.Paste(templ, c.second.x, c.second.y);
+    EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), c.winner);
+    EXPECT_EQ(FindFirstTemplateReference(image.rows(), templ.rows()), c.winner);
+  }
+}
+
+TEST(TemplateSearch, PaddingNeverTakesPart) {
+  // The padding holds the template's values: matches through it would be
+  // found if padding counted, in the image or in the template.
+  Picture image(5, 3, 8, 7);
+  image.Fill(0);
+  Picture inPadding(2, 2);
+  inPadding.Fill(7);
+  EXPECT_TRUE(AllOf(image, inPadding).empty());
+  Picture acrossEdge(2, 1);
+  acrossEdge.at(1, 0) = 7;
+  EXPECT_TRUE(AllOf(image, acrossEdge).empty());
+
+  Picture paddedTemplate(3, 2, 8, 0xAB);
+  EXPECT_EQ(AllOf(image, paddedTemplate),
+            (std::vector<MatchPosition>{{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}}));
+}
+
+TEST(TemplateSearch, BadViewsFindNothing) {
+  Picture image(8, 8);
+  image.Fill(3);
+  const ByteRows good = image.rows();
+  Picture one(1, 1);
+  one.Fill(3);
+  const ByteRows pixel = one.rows();
+  const uint8_t byte = 3;
+  struct Case {
+    const char* name;
+    ByteRows image, templ;
+  };
+  const Case cases[] = {
+      {"null image", {nullptr, 8, 8, 8}, pixel},
+      {"null template", good, {nullptr, 4, 1, 1}},
+      {"image stride below width", {good.data, 4, 8, 8}, pixel},
+      {"template stride below width", good, {&byte, 0, 1, 1}},
+      {"negative image width", {good.data, 8, -8, 8}, pixel},
+      {"negative image height", {good.data, 8, 8, -1}, pixel},
+      {"negative template height", good, {&byte, 4, 1, -1}},
+      {"negative strides", {good.data, -8, -8, 8}, pixel},
+      {"empty template", good, {&byte, 4, 0, 1}},
+      {"template without rows", good, {&byte, 4, 1, 0}},
+      {"template wider than the image", {good.data, 8, 4, 8}, {good.data, 8, 5, 1}},
+      {"template higher than the image", {good.data, 8, 8, 2}, {good.data, 8, 1, 3}},
+      {"empty image", {nullptr, 0, 0, 0}, pixel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(FindFirstTemplate(c.image, c.templ).has_value());
+    EXPECT_FALSE(FindFirstTemplateReference(c.image, c.templ).has_value());
+    std::vector<MatchPosition> found = {{-5, -5}};
+    FindAllTemplates(c.image, c.templ, found);
+    FindAllTemplatesReference(c.image, c.templ, found);
+    EXPECT_EQ(found, (std::vector<MatchPosition>{{-5, -5}}));
+  }
+}
+
+TEST(TemplateSearch, AppendsToWhatTheListHolds) {
+  Picture image(6, 1);
+  image.Fill(4);
+  Picture templ(5, 1);
+  templ.Fill(4);
+  std::vector<MatchPosition> found = {{9, 9}};
+  FindAllTemplates(image.rows(), templ.rows(), found);
+  EXPECT_EQ(found, (std::vector<MatchPosition>{{9, 9}, {0, 0}, {1, 0}}));
+}
+
+}  // namespace
+}  // namespace yunfan
