@@ -35,7 +35,9 @@ template <typename Search>
 std::vector<int64_t> HitsFrom(const StoredRows& image, int64_t start, uint8_t value,
                               int32_t tolerance, Search search) {
   std::vector<int64_t> hits;
-  for (auto hit = search(image.rows(), start, value, tolerance); hit;
+  // More hits than bytes means a search that does not go forward.
+  for (auto hit = search(image.rows(), start, value, tolerance);
+       hit && hits.size() <= image.bytes.size();
        hit = search(image.rows(), *hit + 1, value, tolerance))
     hits.push_back(*hit);
   return hits;

@@ -107,7 +107,9 @@ TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
     std::mt19937 random(seed);
     const int32_t width = Between(random, 1, 90);
     const int32_t height = Between(random, 1, 30);
-    const uint8_t padding = seed % 2 == 0 ? 0 : 0xEE;
+    // Padding of a value the pixels have too: a search that read it would
+    // find places that are not there.
+    const uint8_t padding = seed % 2 == 0 ? 0 : 37;
     Picture image(width, height, SomeStride(random, width), padding);
     // Few values make flat stretches and many chance matches; more values
     // make the anchors rare.
@@ -125,12 +127,13 @@ TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
 }
 
 TEST(TemplateSearch, AgreesWithReferenceOnLowEntropyImages) {
-  // Wide enough for many sixteen-place blocks and the overlapping last one.
+  // Wide enough for steps of 64 places, blocks of 16 and an overlapping
+  // last block; the padding holds a pixel value.
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const int32_t width = Between(random, 100, 260);
-    Picture image(width, 60, SomeStride(random, width), 0x5A);
+    Picture image(width, 60, SomeStride(random, width), 37);
     image.FillRandom(random, 2 + static_cast<int32_t>(seed % 2));
     const int32_t tw = Between(random, 2, 8);
     const int32_t th = Between(random, 1, 4);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "vision/byte_rows.h"
+
+namespace yunfan {
+
+// Where a template was found: its top-left pixel, x from the image's left
+// and y from the image's top.
+struct MatchPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const MatchPosition&, const MatchPosition&) = default;
+};
+
+// Exact template search in 8-bit images. A place counts when every template
+// pixel equals the image pixel under it, the whole template lying inside the
+// image (padding bytes never take part). Places are tried with the template's
+// bottom row on the image's bottom row first, left to right, then one row up
+// and so on; overlapping places all count. An empty template, one larger than
+// the image, or a view that is not sane (see byte_rows.h) is found nowhere.
+
+// The first place in that order.
+std::optional<MatchPosition> FindFirstTemplate(const ByteRows& image, const ByteRows& templ);
+
+// Appends every place, in that order, to `out`.
+void FindAllTemplates(const ByteRows& image, const ByteRows& templ,
+                      std::vector<MatchPosition>& out);
+
+// Obviously correct versions of the two searches, for tests.
+std::optional<MatchPosition> FindFirstTemplateReference(const ByteRows& image,
+                                                        const ByteRows& templ);
+void FindAllTemplatesReference(const ByteRows& image, const ByteRows& templ,
+                               std::vector<MatchPosition>& out);
+
+}  // namespace yunfan
