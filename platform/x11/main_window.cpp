@@ -1,0 +1,553 @@
+#include "platform/main_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/x11/display.h"
+
+extern char** environ;
+
+namespace yunfan::platform {
+namespace {
+
+// The window manager draws the frame here, so the outer size the layout was
+// made for has to become a client size. The layout comes from a fixed-size
+// Win32 window with a caption: 3 px borders on every side and a 26 px caption
+// above the client area.
+constexpr int32_t kFrameLeft = 3;
+constexpr int32_t kFrameTop = 26;
+constexpr int32_t kFrameWidth = 2 * kFrameLeft;
+constexpr int32_t kFrameHeight = kFrameTop + 3;
+
+// Keeps every coordinate sum far from int overflow and inside what X accepts.
+constexpr int32_t kMaxCoordinate = 16384;
+
+constexpr int kIconSide = 32;
+constexpr std::size_t kIconBytes = std::size_t{kIconSide} * kIconSide * 4;
+
+// Every caption is Chinese, and Xft draws no fallback glyphs, so all text
+// uses a face with CJK coverage whatever face was asked for. The leading
+// character is FLTK's style prefix: ' ' regular, 'B' bold.
+const Fl_Font kTextFont = FL_FREE_FONT;
+const Fl_Font kBoldTextFont = FL_FREE_FONT + 1;
+constexpr const char* kTextFontName = " WenQuanYi Zen Hei";
+constexpr const char* kBoldTextFontName = "BWenQuanYi Zen Hei";
+// The character height of the Win32 default GUI font.
+constexpr Fl_Fontsize kDefaultTextSize = 12;
+constexpr int32_t kMaxTextSize = 512;
+constexpr int kBoldWeight = 600;
+
+// FLTK reads '@' in a label as a symbol name; captions here are plain text.
+const Fl_Labeltype kPlainTextLabel = FL_FREE_LABELTYPE;
+
+// A Win32 group box cuts its caption into the top edge a little from the left.
+constexpr int kCaptionIndent = 6;
+constexpr int kCaptionPadding = 2;
+
+int32_t ClampCoordinate(int32_t value) {
+  return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
+}
+int32_t ClampSize(int32_t value) { return std::clamp(value, int32_t{0}, kMaxCoordinate); }
+
+void DrawPlainTextLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+  fl_font(label->font, label->size);
+  fl_color(label->color);
+  fl_draw(label->value, x, y, w, h, align, label->image, 0);
+}
+
+void MeasurePlainTextLabel(const Fl_Label* label, int& w, int& h) {
+  fl_font(label->font, label->size);
+  fl_measure(label->value, w, h, 0);
+}
+
+void RegisterFontsAndLabelType() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    Fl::set_font(kTextFont, kTextFontName);
+    Fl::set_font(kBoldTextFont, kBoldTextFontName);
+    Fl::set_labeltype(kPlainTextLabel, DrawPlainTextLabel, MeasurePlainTextLabel);
+  });
+}
+
+// FLTK opens its own X connection. The shared one is opened first: it tells
+// whether there is an X server at all (FLTK would end the process instead)
+// and it turns on Xlib's thread support before any other Xlib call.
+bool OpenFltkDisplay() {
+  if (x11::Connection() == nullptr) return false;
+  fl_open_display();
+  // FLTK installs a handler that prints every X error; ErrorTrap needs its
+  // own handler to stay in place for the whole process.
+  XSetErrorHandler(x11::RecordError);
+  return true;
+}
+
+std::string WithUnixLineBreaks(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result.push_back(text[i]);
+  }
+  return result;
+}
+
+bool IsToggle(ControlKind kind) {
+  return kind == ControlKind::kCheckBox || kind == ControlKind::kRadioButton;
+}
+
+// Drawn like a Win32 group box: an etched frame whose top edge runs through
+// the middle of the caption, the caption cut into it near the left. The inside
+// is left alone, as controls of the window may show through.
+class GroupBox : public Fl_Group {
+ public:
+  GroupBox(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+    box(FL_ENGRAVED_FRAME);
+    align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+  }
+
+ protected:
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) DrawFrameAndCaption();
+    draw_children();
+  }
+
+ private:
+  void DrawFrameAndCaption() {
+    fl_font(labelfont(), labelsize());
+    const int captionHeight = fl_height();
+    const int frameTop = std::min(captionHeight / 2, h());
+    draw_box(box(), x(), y() + frameTop, w(), h() - frameTop, color());
+    if (label() == nullptr || *label() == '\0') return;
+    int captionWidth = 0, unusedHeight = 0;
+    measure_label(captionWidth, unusedHeight);
+    const int room = std::max(0, w() - 2 * kCaptionIndent);
+    const int stripWidth = std::min(captionWidth + 2 * kCaptionPadding, room);
+    fl_rectf(x() + kCaptionIndent, y(), stripWidth, captionHeight, color());
+    draw_label(x() + kCaptionIndent + kCaptionPadding, y(),
+               std::max(0, stripWidth - 2 * kCaptionPadding), captionHeight,
+               FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  }
+};
+
+struct Control {
+  ControlKind kind = ControlKind::kLabel;
+  Fl_Widget* widget = nullptr;       // owned by the window
+  int32_t originX = 0, originY = 0;  // window coordinates, for its children
+  std::function<void()> clicked;
+  // Read from any thread without FLTK's lock, written on the window thread.
+  std::atomic<bool> checked{false};
+};
+
+void OnControlClicked(Fl_Widget* widget, void* data) {
+  auto* control = static_cast<Control*>(data);
+  auto* button = static_cast<Fl_Button*>(widget);
+  // A radio button is an FLTK toggle (so radios in different groups stay
+  // independent); like Win32's, clicking it can only turn it on.
+  if (control->kind == ControlKind::kRadioButton) button->value(1);
+  if (IsToggle(control->kind)) control->checked.store(button->value() != 0);
+  // A copy, as the handler may tear the window down.
+  const std::function<void()> clicked = control->clicked;
+  if (clicked) clicked();
+}
+
+class WindowHost;
+
+// Requests from other threads carry a serial number, not a pointer: they
+// may be delivered after their window is gone, even to a later window's loop.
+class HostRegistry {
+ public:
+  static uint64_t Add(WindowHost* host) {
+    std::lock_guard lock(mutex_);
+    hosts_[++lastSerial_] = host;
+    return lastSerial_;
+  }
+  static void Remove(uint64_t serial) {
+    std::lock_guard lock(mutex_);
+    hosts_.erase(serial);
+  }
+  static WindowHost* Find(uint64_t serial) {
+    std::lock_guard lock(mutex_);
+    const auto found = hosts_.find(serial);
+    return found == hosts_.end() ? nullptr : found->second;
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::map<uint64_t, WindowHost*> hosts_;
+  static inline uint64_t lastSerial_ = 0;
+};
+
+void* SerialAsData(uint64_t serial) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
+}
+uint64_t SerialFromData(void* data) { return reinterpret_cast<uintptr_t>(data); }
+
+class WindowHost {
+ public:
+  WindowHost() : serial_(HostRegistry::Add(this)), windowThread_(std::this_thread::get_id()) {
+    // Thread support: Fl::wait() releases the lock while it sleeps, and
+    // Fl::awake() from other threads wakes it.
+    Fl::lock();
+  }
+
+  ~WindowHost() {
+    HostRegistry::Remove(serial_);
+    Destroy();
+    window_.reset();
+    if (std::this_thread::get_id() == windowThread_) Fl::unlock();
+  }
+
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  bool Build(WindowSpec spec) {
+    if (!HasValidControlTree(spec.controls)) return false;
+    RegisterFontsAndLabelType();
+    timerTick_ = std::move(spec.timerTick);
+    destroying_ = std::move(spec.destroying);
+    BuildWindow(spec);
+    for (ControlSpec& control : spec.controls) AddControl(control);
+    window_->show();
+    if (window_->shown()) return true;
+    destroying_ = nullptr;  // a window that never existed is not reported
+    return false;
+  }
+
+  void RunMessageLoop() {
+    while (!destroyed_) Fl::wait();
+  }
+
+  void RequestClose() { Fl::awake(OnCloseRequested, SerialAsData(serial_)); }
+
+  void RequestTimerPeriod(int32_t milliseconds) {
+    milliseconds = std::max(milliseconds, int32_t{0});
+    if (std::this_thread::get_id() == windowThread_) {
+      ApplyTimerPeriod(milliseconds);
+      return;
+    }
+    requestedPeriod_.store(milliseconds);
+    Fl::awake(OnTimerPeriodRequested, SerialAsData(serial_));
+  }
+
+  int32_t TimerPeriod() const { return appliedPeriod_.load(); }
+
+  bool IsChecked(int id) const {
+    const Control* control = Find(id);
+    return control != nullptr && IsToggle(control->kind) && control->checked.load();
+  }
+
+  void SetEnabled(int id, bool enabled) {
+    Control* control = Find(id);
+    if (control == nullptr || (control->widget->active() != 0) == enabled) return;
+    if (enabled)
+      control->widget->activate();
+    else
+      control->widget->deactivate();
+    // The children of a group box and see-through widgets repaint over their
+    // old pixels, so the window repaints the whole area behind them.
+    const Fl_Widget& widget = *control->widget;
+    window_->damage(FL_DAMAGE_ALL, widget.x(), widget.y(), widget.w(), widget.h());
+  }
+
+  bool IsEnabled(int id) const {
+    const Control* control = Find(id);
+    return control != nullptr && control->widget->active() != 0;
+  }
+
+  uintptr_t NativeHandle() const {
+    if (!window_ || !window_->shown()) return 0;
+    return static_cast<uintptr_t>(fl_xid(window_.get()));
+  }
+
+ private:
+  static bool HasValidControlTree(const std::vector<ControlSpec>& controls) {
+    std::map<int, ControlKind> seen;
+    for (const ControlSpec& control : controls) {
+      if (control.id <= 0 || seen.count(control.id) != 0) return false;
+      if (control.parent != 0) {
+        const auto parent = seen.find(control.parent);
+        if (parent == seen.end() || parent->second != ControlKind::kGroupBox) return false;
+      }
+      seen[control.id] = control.kind;
+    }
+    return true;
+  }
+
+  void BuildWindow(const WindowSpec& spec) {
+    const int32_t outerWidth = ClampSize(spec.outerWidth);
+    const int32_t outerHeight = ClampSize(spec.outerHeight);
+    const int clientWidth = std::max(outerWidth - kFrameWidth, int32_t{1});
+    const int clientHeight = std::max(outerHeight - kFrameHeight, int32_t{1});
+    int screenX = 0, screenY = 0, screenWidth = 0, screenHeight = 0;
+    Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight, 0);
+    const int left = screenX + (screenWidth - outerWidth) / 2 + kFrameLeft;
+    const int top = screenY + (screenHeight - outerHeight) / 2 + kFrameTop;
+
+    Fl_Group::current(nullptr);
+    window_ = std::make_unique<Fl_Double_Window>(left, top, clientWidth, clientHeight);
+    window_->end();
+    window_->copy_label(spec.title.c_str());
+    window_->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
+    window_->callback(OnWindowClose, this);
+    SetIcon(spec.iconBgra);
+  }
+
+  void SetIcon(const std::vector<uint8_t>& bgra) {
+    if (bgra.size() != kIconBytes) return;
+    std::vector<uchar> rgba(bgra.size());
+    for (std::size_t i = 0; i < bgra.size(); i += 4) {
+      rgba[i] = bgra[i + 2];
+      rgba[i + 1] = bgra[i + 1];
+      rgba[i + 2] = bgra[i];
+      rgba[i + 3] = bgra[i + 3];
+    }
+    const Fl_RGB_Image icon(rgba.data(), kIconSide, kIconSide, 4);
+    window_->icon(&icon);  // FLTK keeps a copy
+  }
+
+  void AddControl(ControlSpec& spec) {
+    Fl_Group* parentGroup = window_.get();
+    int32_t parentX = 0, parentY = 0;
+    if (spec.parent != 0) {
+      const Control& parent = *controls_.at(spec.parent);
+      parentGroup = static_cast<Fl_Group*>(parent.widget);
+      parentX = parent.originX;
+      parentY = parent.originY;
+    }
+    auto control = std::make_unique<Control>();
+    control->kind = spec.kind;
+    control->originX = parentX + ClampCoordinate(spec.left);
+    control->originY = parentY + ClampCoordinate(spec.top);
+    control->clicked = std::move(spec.clicked);
+
+    Fl_Group::current(nullptr);
+    Fl_Widget* widget = MakeWidget(spec.kind, control->originX, control->originY,
+                                   ClampSize(spec.width), ClampSize(spec.height));
+    Fl_Group::current(nullptr);
+    control->widget = widget;
+    widget->labeltype(kPlainTextLabel);
+    widget->labelfont(kTextFont);
+    widget->labelsize(kDefaultTextSize);
+    if (spec.kind == ControlKind::kLabel) {
+      widget->copy_label(WithUnixLineBreaks(spec.text).c_str());
+      ApplyLabelStyle(*widget, spec.style);
+    } else {
+      widget->copy_label(spec.text.c_str());
+    }
+    if (spec.kind != ControlKind::kGroupBox && spec.kind != ControlKind::kLabel)
+      widget->callback(OnControlClicked, control.get());
+    if (!spec.enabled) widget->deactivate();
+    parentGroup->add(widget);
+    controls_[spec.id] = std::move(control);
+  }
+
+  static Fl_Widget* MakeWidget(ControlKind kind, int x, int y, int w, int h) {
+    switch (kind) {
+      case ControlKind::kGroupBox: {
+        auto* group = new GroupBox(x, y, w, h);
+        group->end();
+        return group;
+      }
+      case ControlKind::kCheckBox:
+        return new Fl_Check_Button(x, y, w, h);
+      case ControlKind::kRadioButton:
+        return new Fl_Round_Button(x, y, w, h);
+      case ControlKind::kPushButton:
+        return new Fl_Button(x, y, w, h);
+      case ControlKind::kLabel:
+        break;
+    }
+    auto* label = new Fl_Box(FL_NO_BOX, x, y, w, h, nullptr);
+    label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+    return label;
+  }
+
+  static void ApplyLabelStyle(Fl_Widget& widget, const LabelStyle& style) {
+    widget.labelfont(style.weight >= kBoldWeight ? kBoldTextFont : kTextFont);
+    if (style.pixelHeight > 0) widget.labelsize(std::min(style.pixelHeight, kMaxTextSize));
+    if (style.hasColour) {
+      const auto red = static_cast<uchar>(style.colour & 0xFF);
+      const auto green = static_cast<uchar>((style.colour >> 8) & 0xFF);
+      const auto blue = static_cast<uchar>((style.colour >> 16) & 0xFF);
+      widget.labelcolor(fl_rgb_color(red, green, blue));
+    }
+  }
+
+  Control* Find(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second.get();
+  }
+
+  void ApplyTimerPeriod(int32_t milliseconds) {
+    if (destroyed_ || milliseconds == appliedPeriod_.load()) return;
+    Fl::remove_timeout(OnTimer, this);
+    appliedPeriod_.store(milliseconds);
+    if (milliseconds > 0) Fl::add_timeout(PeriodSeconds(), OnTimer, this);
+  }
+
+  double PeriodSeconds() const { return appliedPeriod_.load() / 1000.0; }
+
+  void Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    Fl::remove_timeout(OnTimer, this);
+    const std::function<void()> destroying = std::move(destroying_);
+    if (destroying) destroying();
+    if (window_) window_->hide();
+  }
+
+  static void OnTimer(void* data) {
+    auto* host = static_cast<WindowHost*>(data);
+    // Re-armed first, so the schedule does not drift by the handler's time
+    // and the handler may still change or stop it.
+    Fl::repeat_timeout(host->PeriodSeconds(), OnTimer, data);
+    const std::function<void()> tick = host->timerTick_;
+    if (tick) tick();
+  }
+
+  static void OnWindowClose(Fl_Widget*, void* data) {
+    // FLTK closes a window on Escape; a Win32 window does not.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    static_cast<WindowHost*>(data)->Destroy();
+  }
+
+  static void OnCloseRequested(void* data) {
+    if (WindowHost* host = HostRegistry::Find(SerialFromData(data))) host->Destroy();
+  }
+
+  static void OnTimerPeriodRequested(void* data) {
+    if (WindowHost* host = HostRegistry::Find(SerialFromData(data)))
+      host->ApplyTimerPeriod(host->requestedPeriod_.load());
+  }
+
+  const uint64_t serial_;
+  const std::thread::id windowThread_;
+  std::function<void()> timerTick_;
+  std::function<void()> destroying_;
+  // Filled before the window is shown and never changed after, so other
+  // threads may look controls up while the window thread runs.
+  std::map<int, std::unique_ptr<Control>> controls_;
+  std::unique_ptr<Fl_Double_Window> window_;
+  std::atomic<int32_t> requestedPeriod_{0};
+  std::atomic<int32_t> appliedPeriod_{0};
+  bool destroyed_ = false;
+};
+
+void ReapInBackground(pid_t child) {
+  try {
+    std::thread([child] {
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child stays a zombie until this process ends.
+  }
+}
+
+// The child starts clean: no inherited descriptors (the X connection, FLTK's
+// wake-up pipe), no blocked or ignored signals from this process.
+class SpawnSettings {
+ public:
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions_);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+#endif
+    posix_spawnattr_init(&attributes_);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD})
+      sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSettings() {
+    posix_spawnattr_destroy(&attributes_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+}  // namespace
+
+struct MainWindow::Native : WindowHost {};
+
+std::unique_ptr<MainWindow> MainWindow::Create(WindowSpec spec) {
+  if (!OpenFltkDisplay()) return nullptr;
+  auto native = std::make_unique<Native>();
+  if (!native->Build(std::move(spec))) return nullptr;
+  return std::unique_ptr<MainWindow>(new MainWindow(std::move(native)));
+}
+
+MainWindow::MainWindow(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+// Like DestroyWindow, tearing down a window that is still open reports it.
+MainWindow::~MainWindow() = default;
+
+void MainWindow::RunMessageLoop() { native_->RunMessageLoop(); }
+
+void MainWindow::Close() { native_->RequestClose(); }
+
+bool MainWindow::IsChecked(int id) const { return native_->IsChecked(id); }
+
+void MainWindow::SetEnabled(int id, bool enabled) { native_->SetEnabled(id, enabled); }
+
+bool MainWindow::IsEnabled(int id) const { return native_->IsEnabled(id); }
+
+void MainWindow::SetTimerPeriod(int32_t milliseconds) { native_->RequestTimerPeriod(milliseconds); }
+
+int32_t MainWindow::TimerPeriod() const { return native_->TimerPeriod(); }
+
+uintptr_t MainWindow::NativeHandle() const { return native_->NativeHandle(); }
+
+// Only a program found on PATH runs, directly with its one argument: nothing
+// passes through a shell, so no character of either string is special.
+void ShellOpen(const std::string& program, const std::string& argument) {
+  if (program.empty()) return;
+  std::string file = program;
+  std::string parameter = argument;
+  std::vector<char*> argv{file.data()};
+  if (!parameter.empty()) argv.push_back(parameter.data());
+  argv.push_back(nullptr);
+  const SpawnSettings settings;
+  pid_t child = 0;
+  if (posix_spawnp(&child, file.c_str(), settings.actions(), settings.attributes(), argv.data(),
+                   environ) != 0)
+    return;
+  ReapInBackground(child);
+}
+
+}  // namespace yunfan::platform
