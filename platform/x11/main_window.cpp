@@ -308,6 +308,8 @@ class WindowHost {
     window_ = std::make_unique<Fl_Double_Window>(left, top, clientWidth, clientHeight);
     window_->end();
     window_->copy_label(spec.title.c_str());
+    // The same class name as the Win32 window's, so both are found alike.
+    window_->xclass("YunfanMainWindow");
     window_->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
     window_->callback(OnWindowClose, this);
     SetIcon(spec.iconBgra);
