@@ -87,6 +87,8 @@ void RegisterFontsAndLabelType() {
     Fl::set_font(kTextFont, kTextFontName);
     Fl::set_font(kBoldTextFont, kBoldTextFontName);
     Fl::set_labeltype(kPlainTextLabel, DrawPlainTextLabel, MeasurePlainTextLabel);
+    // The button-face colour of the Win32 window (F0F0F0), not FLTK's grey.
+    Fl::background(0xF0, 0xF0, 0xF0);
   });
 }
 
