@@ -8,8 +8,8 @@
 namespace yunfan {
 namespace {
 
+using platform::ControlDescription;
 using platform::ControlKind;
-using platform::ControlSpec;
 
 // The icon, a 32 x 32 picture with alpha kept as the program's own 32-bit
 // BMP file (bottom row first); top row first for the window.
@@ -29,9 +29,9 @@ std::string UsageText() {
          "特别注意：请选择摆牌模式。\r\n\r\n" + "软件仅用于学习交流，请勿用于非法用途。";
 }
 
-ControlSpec Control(int id, int parent, ControlKind kind, std::string text, int32_t left,
-                    int32_t top, int32_t width, int32_t height) {
-  ControlSpec control;
+ControlDescription Control(int id, int parent, ControlKind kind, std::string text, int32_t left,
+                           int32_t top, int32_t width, int32_t height) {
+  ControlDescription control;
   control.id = id;
   control.parent = parent;
   control.kind = kind;
@@ -51,8 +51,8 @@ const std::array<std::string, 4>& PromotionalPages() {
   return pages;
 }
 
-platform::WindowSpec MainWindowForm(FormHandlers handlers) {
-  platform::WindowSpec window;
+platform::WindowDescription MainWindowForm(FormHandlers handlers) {
+  platform::WindowDescription window;
   window.title = "云帆桌伴V2.0 永久免费";
   window.outerWidth = 356;
   window.outerHeight = 342;

@@ -41,6 +41,6 @@ const std::array<std::string, 4>& PromotionalPages();
 
 // The main window as the form describes it: title, size, icon, every control
 // with its caption, position, size, parent and initial state.
-platform::WindowSpec MainWindowForm(FormHandlers handlers);
+platform::WindowDescription MainWindowForm(FormHandlers handlers);
 
 }  // namespace yunfan

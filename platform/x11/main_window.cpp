@@ -223,13 +223,13 @@ class WindowHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  bool Build(WindowSpec spec) {
-    if (!HasValidControlTree(spec.controls)) return false;
+  bool Build(WindowDescription description) {
+    if (!HasValidControlTree(description.controls)) return false;
     RegisterFontsAndLabelType();
-    timerTick_ = std::move(spec.timerTick);
-    destroying_ = std::move(spec.destroying);
-    BuildWindow(spec);
-    for (ControlSpec& control : spec.controls) AddControl(control);
+    timerTick_ = std::move(description.timerTick);
+    destroying_ = std::move(description.destroying);
+    BuildWindow(description);
+    for (ControlDescription& control : description.controls) AddControl(control);
     window_->show();
     if (window_->shown()) return true;
     destroying_ = nullptr;  // a window that never existed is not reported
@@ -283,9 +283,9 @@ class WindowHost {
   }
 
  private:
-  static bool HasValidControlTree(const std::vector<ControlSpec>& controls) {
+  static bool HasValidControlTree(const std::vector<ControlDescription>& controls) {
     std::map<int, ControlKind> seen;
-    for (const ControlSpec& control : controls) {
+    for (const ControlDescription& control : controls) {
       if (control.id <= 0 || seen.count(control.id) != 0) return false;
       if (control.parent != 0) {
         const auto parent = seen.find(control.parent);
@@ -296,9 +296,9 @@ class WindowHost {
     return true;
   }
 
-  void BuildWindow(const WindowSpec& spec) {
-    const int32_t outerWidth = ClampSize(spec.outerWidth);
-    const int32_t outerHeight = ClampSize(spec.outerHeight);
+  void BuildWindow(const WindowDescription& description) {
+    const int32_t outerWidth = ClampSize(description.outerWidth);
+    const int32_t outerHeight = ClampSize(description.outerHeight);
     const int clientWidth = std::max(outerWidth - kFrameWidth, int32_t{1});
     const int clientHeight = std::max(outerHeight - kFrameHeight, int32_t{1});
     int screenX = 0, screenY = 0, screenWidth = 0, screenHeight = 0;
@@ -309,12 +309,12 @@ class WindowHost {
     Fl_Group::current(nullptr);
     window_ = std::make_unique<Fl_Double_Window>(left, top, clientWidth, clientHeight);
     window_->end();
-    window_->copy_label(spec.title.c_str());
+    window_->copy_label(description.title.c_str());
     // The same class name as the Win32 window's, so both are found alike.
     window_->xclass("YunfanMainWindow");
     window_->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
     window_->callback(OnWindowClose, this);
-    SetIcon(spec.iconBgra);
+    SetIcon(description.iconBgra);
   }
 
   void SetIcon(const std::vector<uint8_t>& bgra) {
@@ -330,40 +330,40 @@ class WindowHost {
     window_->icon(&icon);  // FLTK keeps a copy
   }
 
-  void AddControl(ControlSpec& spec) {
+  void AddControl(ControlDescription& description) {
     Fl_Group* parentGroup = window_.get();
     int32_t parentX = 0, parentY = 0;
-    if (spec.parent != 0) {
-      const Control& parent = *controls_.at(spec.parent);
+    if (description.parent != 0) {
+      const Control& parent = *controls_.at(description.parent);
       parentGroup = static_cast<Fl_Group*>(parent.widget);
       parentX = parent.originX;
       parentY = parent.originY;
     }
     auto control = std::make_unique<Control>();
-    control->kind = spec.kind;
-    control->originX = parentX + ClampCoordinate(spec.left);
-    control->originY = parentY + ClampCoordinate(spec.top);
-    control->clicked = std::move(spec.clicked);
+    control->kind = description.kind;
+    control->originX = parentX + ClampCoordinate(description.left);
+    control->originY = parentY + ClampCoordinate(description.top);
+    control->clicked = std::move(description.clicked);
 
     Fl_Group::current(nullptr);
-    Fl_Widget* widget = MakeWidget(spec.kind, control->originX, control->originY,
-                                   ClampSize(spec.width), ClampSize(spec.height));
+    Fl_Widget* widget = MakeWidget(description.kind, control->originX, control->originY,
+                                   ClampSize(description.width), ClampSize(description.height));
     Fl_Group::current(nullptr);
     control->widget = widget;
     widget->labeltype(kPlainTextLabel);
     widget->labelfont(kTextFont);
     widget->labelsize(kDefaultTextSize);
-    if (spec.kind == ControlKind::kLabel) {
-      widget->copy_label(WithUnixLineBreaks(spec.text).c_str());
-      ApplyLabelStyle(*widget, spec.style);
+    if (description.kind == ControlKind::kLabel) {
+      widget->copy_label(WithUnixLineBreaks(description.text).c_str());
+      ApplyLabelStyle(*widget, description.style);
     } else {
-      widget->copy_label(spec.text.c_str());
+      widget->copy_label(description.text.c_str());
     }
-    if (spec.kind != ControlKind::kGroupBox && spec.kind != ControlKind::kLabel)
+    if (description.kind != ControlKind::kGroupBox && description.kind != ControlKind::kLabel)
       widget->callback(OnControlClicked, control.get());
-    if (!spec.enabled) widget->deactivate();
+    if (!description.enabled) widget->deactivate();
     parentGroup->add(widget);
-    controls_[spec.id] = std::move(control);
+    controls_[description.id] = std::move(control);
   }
 
   static Fl_Widget* MakeWidget(ControlKind kind, int x, int y, int w, int h) {
@@ -509,10 +509,10 @@ class SpawnSettings {
 
 struct MainWindow::Native : WindowHost {};
 
-std::unique_ptr<MainWindow> MainWindow::Create(WindowSpec spec) {
+std::unique_ptr<MainWindow> MainWindow::Create(WindowDescription description) {
   if (!OpenFltkDisplay()) return nullptr;
   auto native = std::make_unique<Native>();
-  if (!native->Build(std::move(spec))) return nullptr;
+  if (!native->Build(std::move(description))) return nullptr;
   return std::unique_ptr<MainWindow>(new MainWindow(std::move(native)));
 }
 
