@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -70,10 +72,39 @@ int32_t ClampCoordinate(int32_t value) {
 }
 int32_t ClampSize(int32_t value) { return std::clamp(value, int32_t{0}, kMaxCoordinate); }
 
+// Breaks lines between characters, as Win32 wraps text without spaces:
+// FLTK's own wrapping breaks only at spaces, and no Chinese caption has one.
+// Uses the current font.
+std::string WrapToWidth(std::string_view text, int width) {
+  std::string wrapped;
+  double line = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(fl_utf8len(text[i]), 1)), text.size() - i);
+    if (text[i] == '\n') {
+      line = 0;
+    } else {
+      const double advance = fl_width(text.data() + i, static_cast<int>(length));
+      if (line > 0 && line + advance > width) {
+        wrapped.push_back('\n');
+        line = 0;
+      }
+      line += advance;
+    }
+    wrapped.append(text.substr(i, length));
+    i += length;
+  }
+  return wrapped;
+}
+
 void DrawPlainTextLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
   fl_font(label->font, label->size);
   fl_color(label->color);
-  fl_draw(label->value, x, y, w, h, align, label->image, 0);
+  if ((align & FL_ALIGN_WRAP) != 0 && label->value != nullptr) {
+    fl_draw(WrapToWidth(label->value, w).c_str(), x, y, w, h, align, label->image, 0);
+  } else {
+    fl_draw(label->value, x, y, w, h, align, label->image, 0);
+  }
 }
 
 void MeasurePlainTextLabel(const Fl_Label* label, int& w, int& h) {
@@ -374,9 +405,9 @@ class WindowHost {
         return group;
       }
       case ControlKind::kCheckBox:
-        return new Fl_Check_Button(x, y, w, h);
+        return WithWrappedCaption(new Fl_Check_Button(x, y, w, h));
       case ControlKind::kRadioButton:
-        return new Fl_Round_Button(x, y, w, h);
+        return WithWrappedCaption(new Fl_Round_Button(x, y, w, h));
       case ControlKind::kPushButton:
         return new Fl_Button(x, y, w, h);
       case ControlKind::kLabel:
@@ -385,6 +416,11 @@ class WindowHost {
     auto* label = new Fl_Box(FL_NO_BOX, x, y, w, h, nullptr);
     label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
     return label;
+  }
+
+  static Fl_Widget* WithWrappedCaption(Fl_Widget* button) {
+    button->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+    return button;
   }
 
   static void ApplyLabelStyle(Fl_Widget& widget, const LabelStyle& style) {
