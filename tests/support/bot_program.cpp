@@ -1,0 +1,66 @@
+#include "tests/support/bot_program.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/grab.h"
+#include "platform/main_window.h"
+#include "tests/support/table_sim.h"
+
+namespace yunfan::testing_support {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<BotProgram> BotProgram::Start() {
+  std::unique_ptr<BotProgram> bot(new BotProgram);
+  bot->process_ = ChildProcess::Start(YF_YUNFAN, {});
+  for (int i = 0; bot->process_ && i < 200 && bot->window_ == 0; ++i) {
+    std::this_thread::sleep_for(100ms);
+    bot->window_ =
+        platform::FindWindowByClassAndTitle(0, platform::kMainWindowClass, "云帆桌伴V2.0 永久免费");
+  }
+  if (bot->window_ == 0) return nullptr;
+  std::this_thread::sleep_for(500ms);
+  return bot;
+}
+
+void BotProgram::Click(platform::Point control) {
+  const auto at = platform::ClientToScreen(window_, control);
+  if (!at) return;
+  RunXdotool("mousemove " + std::to_string(at->x) + " " + std::to_string(at->y) + " click 1");
+  // Away from the window, so that nothing is drawn hovered.
+  RunXdotool("mousemove 1919 1079");
+  std::this_thread::sleep_for(300ms);
+}
+
+BgraImage BotProgram::ClientScreenshot() const {
+  BgraImage shot;
+  const auto client = platform::ClientRect(window_);
+  const auto origin = platform::ClientToScreen(window_, {0, 0});
+  if (!client || !origin) return shot;
+  platform::GrabScreen(origin->x, origin->y, client->right, client->bottom,
+                       [&shot](const BgraView& view) {
+                         shot.width = view.width;
+                         shot.height = view.height;
+                         shot.pixels.resize(shot.stride() * static_cast<std::size_t>(view.height));
+                         for (int32_t y = 0; y < view.height; ++y)
+                           std::memcpy(shot.row(y), view.row(y), shot.stride());
+                       });
+  return shot;
+}
+
+// Alt+F4, which Wine or the window manager turns into a close; on a bare X
+// server nothing does, and the window is asked to close instead.
+std::optional<int> BotProgram::Close() {
+  RunXdotool("search --name V2.0 windowfocus");
+  RunXdotool("key alt+F4");
+  auto code = process_->WaitForExit(5s);
+  if (!code) {
+    RunXdotool("search --name V2.0 windowclose");
+    code = process_->WaitForExit(15s);
+  }
+  return code;
+}
+
+}  // namespace yunfan::testing_support
