@@ -2,19 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/win32/text.h"
 #include "tests/support/child_process.h"
 
 namespace yunfan::testing_support {
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+using platform::win32::Widen;
 
 // Quotes one argument the way the C runtime splits a command line.
 std::wstring Quoted(const std::wstring& argument) {

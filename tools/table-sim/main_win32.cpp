@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bot/button_templates.h"
+#include "platform/win32/text.h"
 #include "tools/table-sim/table_session.h"
 #include "tools/table-sim/window_tree.h"
 
@@ -30,15 +31,7 @@ constexpr int kFrameMargin = 4;
 constexpr int kTablePosition = 32;
 constexpr COLORREF kMarginColour = RGB(0x20, 0x20, 0x20);
 
-std::wstring Widen(const std::string& text) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  }
-  return wide;
-}
+using platform::win32::Widen;
 
 std::string Narrow(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -251,30 +244,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int Run(const Options& options) {
-  // Lines end in "\n" alone, as on every other system.
+  // The log's lines end in "\n" alone, as on every other system.
   _setmode(_fileno(stdout), _O_BINARY);
-  std::unique_ptr<std::FILE, FileCloser> logFile;
-  if (options.logPath) {
-    logFile.reset(_wfopen(Widen(*options.logPath).c_str(), L"wb"));
-    if (!logFile) return Fail("cannot write the log file " + *options.logPath);
-  }
-  std::FILE* log = logFile ? logFile.get() : stdout;
-  auto writeLine = [log](const std::string& line) {
-    std::fputs(line.c_str(), log);
-    std::fputc('\n', log);
-    std::fflush(log);
-  };
-
   std::string error;
-  std::optional<PictureSet> pictures = PictureSet::Decode(AllButtonTemplates(), error);
-  if (!pictures) return Fail(error);
-  std::optional<TableSession> session =
-      TableSession::Start(options, std::move(*pictures), writeLine, error);
+  std::optional<TableSession> session = StartLoggedSession(options, AllButtonTemplates(), error);
   if (!session) return Fail(error);
 
   BecomeDpiAware();

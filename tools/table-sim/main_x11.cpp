@@ -257,27 +257,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int Run(const Options& options) {
-  std::unique_ptr<std::FILE, FileCloser> logFile;
-  if (options.logPath) {
-    logFile.reset(std::fopen(options.logPath->c_str(), "w"));
-    if (!logFile) return Fail("cannot write the log file " + *options.logPath);
-  }
-  std::FILE* log = logFile ? logFile.get() : stdout;
-  auto writeLine = [log](const std::string& line) {
-    std::fputs(line.c_str(), log);
-    std::fputc('\n', log);
-    std::fflush(log);
-  };
-
-  std::string error;
-  std::optional<PictureSet> pictures = PictureSet::Decode(AllButtonTemplates(), error);
-  if (!pictures) return Fail(error);
-
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the X display (is DISPLAY set?)");
   XVisualInfo visual;
@@ -286,8 +266,8 @@ int Run(const Options& options) {
     return Fail("the X screen has no 24-bit TrueColor visual with 8-bit red, green, blue");
   }
 
-  std::optional<TableSession> session =
-      TableSession::Start(options, std::move(*pictures), writeLine, error);
+  std::string error;
+  std::optional<TableSession> session = StartLoggedSession(options, AllButtonTemplates(), error);
   if (!session) {
     XCloseDisplay(display);
     return Fail(error);

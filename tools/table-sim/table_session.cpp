@@ -1,5 +1,9 @@
 #include "tools/table-sim/table_session.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <utility>
 
 namespace yunfan::table_sim {
@@ -80,5 +84,27 @@ TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
 void TableSession::LogReady(uint64_t window) { sink_(ReadyLine(game_.mode(), window)); }
 
 void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }
+
+std::optional<TableSession> StartLoggedSession(const Options& options,
+                                               std::span<const NamedTemplate> files,
+                                               std::string& error) {
+  std::shared_ptr<std::ostream> log(&std::cout, [](std::ostream*) {});
+  if (options.logPath) {
+    const std::u8string path(options.logPath->begin(), options.logPath->end());
+    // Binary: lines end in "\n" alone on every system.
+    auto file = std::make_shared<std::ofstream>(std::filesystem::path(path), std::ios::binary);
+    if (!*file) {
+      error = "cannot write the log file " + *options.logPath;
+      return std::nullopt;
+    }
+    log = std::move(file);
+  }
+  std::optional<PictureSet> pictures = PictureSet::Decode(files, error);
+  if (!pictures) return std::nullopt;
+  return TableSession::Start(
+      options, std::move(*pictures),
+      [log](const std::string& line) { *log << line << '\n'
+                                            << std::flush; }, error);
+}
 
 }  // namespace yunfan::table_sim

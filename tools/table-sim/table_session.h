@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,13 @@ class TableSession {
   BgraImage frame_;
   std::optional<Button> pressed_;  // the button the left button went down on
 };
+
+// The session a table-sim window runs: the pictures decoded from `files`, and
+// a log written to the file the options name (UTF-8), or else to standard
+// output, each line flushed as it is written. std::nullopt and `error` when
+// the log cannot be opened or the pictures not decoded or laid out.
+std::optional<TableSession> StartLoggedSession(const Options& options,
+                                               std::span<const NamedTemplate> files,
+                                               std::string& error);
 
 }  // namespace yunfan::table_sim
