@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bitmap/nearest_colour.h"
+#include "bitmap/rgb555.h"
 
 namespace yunfan {
 namespace {
@@ -15,8 +16,6 @@ uint32_t Colour(uint8_t blue, uint8_t green, uint8_t red) {
 uint8_t Red(uint32_t colour) { return static_cast<uint8_t>(colour); }
 uint8_t Green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
 uint8_t Blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
-
-uint8_t Expand5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
 
 // The stored value of a pixel: a table index, or the packed colour bytes.
 uint32_t RawAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
@@ -86,8 +85,7 @@ uint32_t ReadColourAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
     const uint8_t* entry = rows.colourTable.data() + raw * 4;
     return Colour(entry[0], entry[1], entry[2]);
   }
-  if (rows.bits == 16)
-    return Colour(Expand5(raw & 0x1F), Expand5((raw >> 5) & 0x1F), Expand5((raw >> 10) & 0x1F));
+  if (rows.bits == 16) return Colour(BlueOf555(raw), GreenOf555(raw), RedOf555(raw));
   // 24 and 32 bits: RawAt gives blue, green, red from the low byte up.
   return Colour(static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8),
                 static_cast<uint8_t>(raw >> 16));
@@ -99,8 +97,7 @@ void WriteColourAt(const PixelRows& rows, int32_t column, int32_t row, uint32_t 
     raw =
         NearestIndexForDepth(rows.colourTable, rows.bits, Blue(colour), Green(colour), Red(colour));
   } else if (rows.bits == 16) {
-    raw = static_cast<uint32_t>(Red(colour) >> 3) << 10 |
-          static_cast<uint32_t>(Green(colour) >> 3) << 5 | static_cast<uint32_t>(Blue(colour) >> 3);
+    raw = PackRgb555(Blue(colour), Green(colour), Red(colour));
   } else {
     raw = static_cast<uint32_t>(Blue(colour)) | static_cast<uint32_t>(Green(colour)) << 8 |
           static_cast<uint32_t>(Red(colour)) << 16;

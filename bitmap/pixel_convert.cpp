@@ -9,6 +9,7 @@
 
 #include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
+#include "bitmap/rgb555.h"
 
 namespace yunfan {
 namespace {
@@ -81,12 +82,9 @@ TableColours ColoursOfTable(std::span<const uint8_t> table, uint16_t bits) {
   return colours;
 }
 
-// Bit replication maps 0 to 0 and 31 to 255, spreading the levels evenly.
-constexpr uint32_t Expand5(uint32_t level) { return level << 3 | level >> 2; }
-
 Colour ReadPixel16(const uint8_t* pixel) {
   const uint32_t word = pixel[0] | static_cast<uint32_t>(pixel[1]) << 8;
-  return MakeColour(Expand5(word & 31), Expand5(word >> 5 & 31), Expand5(word >> 10 & 31));
+  return MakeColour(BlueOf555(word), GreenOf555(word), RedOf555(word));
 }
 
 // Indices of sub-byte depths are packed from the most significant bit down.
@@ -211,9 +209,8 @@ void WriteIndices(uint8_t* row, uint16_t bits, std::size_t x0, std::size_t count
   }
 }
 
-// 5-5-5 keeps the top five bits of each channel; bit 15 stays clear.
 void WritePixel16(uint8_t* pixel, Colour colour) {
-  const uint32_t word = (colour >> 3 & 0x1F) | (colour >> 6 & 0x3E0) | (colour >> 9 & 0x7C00);
+  const uint16_t word = PackRgb555(BlueOf(colour), GreenOf(colour), RedOf(colour));
   pixel[0] = static_cast<uint8_t>(word);
   pixel[1] = static_cast<uint8_t>(word >> 8);
 }
