@@ -31,8 +31,9 @@ std::filesystem::path FreshDirectory() {
   std::random_device random;
   auto directory =
       std::filesystem::temp_directory_path() / ("yunfan-stub-browser-" + std::to_string(random()));
-  std::filesystem::create_directories(directory);
-  return directory;
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  return error ? std::filesystem::path() : directory;
 }
 
 }  // namespace
@@ -40,6 +41,7 @@ std::filesystem::path FreshDirectory() {
 std::unique_ptr<StubBrowser> StubBrowser::Install() {
   std::unique_ptr<StubBrowser> stub(new StubBrowser);
   stub->directory_ = FreshDirectory();
+  if (stub->directory_.empty()) return nullptr;
   stub->record_ = stub->directory_ / "runs.txt";
   std::error_code error;
   std::filesystem::copy_file(YF_RECORD_ARGUMENTS, stub->directory_ / "iexplore.exe", error);
@@ -73,8 +75,8 @@ bool StubBrowser::MakeFoundFirst() {
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   const std::filesystem::path resident = std::filesystem::path(system) / "iexplore.exe";
-  if (std::filesystem::exists(resident)) {
-    std::error_code error;
+  std::error_code error;
+  if (std::filesystem::exists(resident, error)) {
     std::filesystem::rename(resident, resident.string() + ".yunfan-aside", error);
     if (error) return false;
     setAside_ = resident;
