@@ -284,16 +284,5 @@ int Run(const Options& options) {
 int main() {
   using namespace yunfan::table_sim;
   const std::vector<std::string> arguments = Arguments();
-  const ParsedArguments parsed = ParseArguments(arguments);
-  switch (parsed.outcome) {
-    case ParseOutcome::kHelp:
-      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
-      return 0;
-    case ParseOutcome::kError:
-      std::fprintf(stderr, "table-sim: %s\n", parsed.error.c_str());
-      return 2;
-    case ParseOutcome::kRun:
-      break;
-  }
-  return Run(parsed.options);
+  return RunCommandLine(arguments, Run);
 }

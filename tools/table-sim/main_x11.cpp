@@ -290,16 +290,5 @@ int main(int argc, char** argv) {
   // Xutf8 converts the titles for WM_NAME through the locale's converters.
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const ParsedArguments parsed = ParseArguments(arguments);
-  switch (parsed.outcome) {
-    case ParseOutcome::kHelp:
-      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
-      return 0;
-    case ParseOutcome::kError:
-      std::fprintf(stderr, "table-sim: %s\n", parsed.error.c_str());
-      return 2;
-    case ParseOutcome::kRun:
-      break;
-  }
-  return Run(parsed.options);
+  return RunCommandLine(arguments, Run);
 }

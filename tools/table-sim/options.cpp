@@ -1,6 +1,7 @@
 #include "tools/table-sim/options.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace yunfan::table_sim {
 namespace {
@@ -178,6 +179,22 @@ std::string_view UsageText() {
          "                        grandchild-game-frame  game frame inside a\n"
          "                                               TABLE_PANEL child\n"
          "  --help              show this text\n";
+}
+
+int RunCommandLine(std::span<const std::string> arguments,
+                   const std::function<int(const Options&)>& run) {
+  const ParsedArguments parsed = ParseArguments(arguments);
+  switch (parsed.outcome) {
+    case ParseOutcome::kHelp:
+      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
+      return 0;
+    case ParseOutcome::kError:
+      std::fprintf(stderr, "table-sim: %s\n", parsed.error.c_str());
+      return 2;
+    case ParseOutcome::kRun:
+      break;
+  }
+  return run(parsed.options);
 }
 
 }  // namespace yunfan::table_sim

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,5 +46,10 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments);
 
 // The --help text, ending in a newline.
 std::string_view UsageText();
+
+// What table-sim's main does with its command line: prints the help (exit
+// code 0) or the error (2), or else returns what `run` returns.
+int RunCommandLine(std::span<const std::string> arguments,
+                   const std::function<int(const Options&)>& run);
 
 }  // namespace yunfan::table_sim
