@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/bgra_image.h"
+#include "core/bgra_image.h"
 
 namespace yunfan {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap/palette.h"
+#include "core/colour.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -20,19 +21,13 @@ namespace {
 // Channels are handled in table order: blue, green, red.
 constexpr int kChannels = 3;
 
-// A colour as one word: blue in bits 0-7, green in 8-15, red in 16-23, which
-// is a 32-bit pixel read as a little-endian word with its fourth byte cleared.
-using Colour = uint32_t;
+// A colour is a pixel word with its fourth byte cleared.
+using Colour = BgraPixel;
 constexpr uint32_t kColourMask = 0x00FFFFFF;
 
-constexpr Colour MakeColour(uint32_t blue, uint32_t green, uint32_t red) {
-  return blue | green << 8 | red << 16;
+constexpr Colour MakeColour(uint8_t blue, uint8_t green, uint8_t red) {
+  return BgraPixel::FromRgb(red, green, blue);
 }
-constexpr int BlueOf(Colour colour) { return colour & 0xFF; }
-constexpr int GreenOf(Colour colour) { return colour >> 8 & 0xFF; }
-constexpr int RedOf(Colour colour) { return colour >> 16 & 0xFF; }
-
-Colour LoadColour(const uint8_t* pixel) { return MakeColour(pixel[0], pixel[1], pixel[2]); }
 
 int SquaredDistance(const uint8_t* entry, int blue, int green, int red) {
   const int db = blue - entry[0], dg = green - entry[1], dr = red - entry[2];
@@ -63,7 +58,8 @@ constexpr int CellIndex(int blueCell, int greenCell, int redCell) {
 
 // CellIndex of all three channels at once: every byte v of the colour becomes
 // (v - (v != 0)) >> kCellShift, with no carry or borrow between the bytes.
-constexpr uint32_t CellOfColour(Colour colour) {
+constexpr uint32_t CellOfColour(Colour pixel) {
+  const uint32_t colour = pixel.value;
   constexpr uint32_t kAxisMask = kCellsPerAxis - 1;
   const uint32_t nonzero = (((colour & 0x7F7F7F) + 0x7F7F7F) | colour) >> 7 & 0x010101;
   const uint32_t cells = (colour - nonzero) >> kCellShift & kAxisMask * 0x010101;
@@ -147,14 +143,14 @@ class Palette256Lookup {
   // one before it costs next to nothing.
   void FindRow(const uint8_t* bgra, std::size_t count, uint8_t* indices) const {
     if (count == 0) return;
-    Colour last = LoadColour(bgra);
+    Colour last = BgraPixel::At(bgra);
     uint8_t lastIndex = Find(last);
     std::size_t done = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     done = FindGroupsOfFour(bgra, count, indices, last, lastIndex);
 #endif
     for (std::size_t i = done; i < count; ++i) {
-      const Colour colour = LoadColour(bgra + 4 * i);
+      const Colour colour = BgraPixel::At(bgra + 4 * i);
       if (colour != last) {
         last = colour;
         lastIndex = Find(colour);
@@ -183,7 +179,7 @@ class Palette256Lookup {
     const __m128i axisMask = _mm_set1_epi8(static_cast<char>(kAxisMask));
     const __m128i greenMask = _mm_set1_epi32(kAxisMask << kAxisBits);
     const __m128i redMask = _mm_set1_epi32(kAxisMask << 2 * kAxisBits);
-    __m128i lastColours = _mm_set1_epi32(static_cast<int>(last));
+    __m128i lastColours = _mm_set1_epi32(static_cast<int>(last.value));
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
       const __m128i colours = _mm_and_si128(
@@ -200,7 +196,7 @@ class Palette256Lookup {
             cells_[_mm_extract_epi16(cells, 4)], cells_[_mm_extract_epi16(cells, 6)]};
         if (((words[0] | words[1] | words[2] | words[3]) & kListFlag) != 0) {
           for (std::size_t k = 0; k < 4; ++k)
-            words[k] = Resolve(words[k], LoadColour(bgra + 4 * (i + k)));
+            words[k] = Resolve(words[k], BgraPixel::At(bgra + 4 * (i + k)));
         }
         for (std::size_t k = 0; k < 4; ++k) indices[i + k] = static_cast<uint8_t>(words[k]);
         lastColours = _mm_shuffle_epi32(colours, 0xFF);
@@ -209,13 +205,13 @@ class Palette256Lookup {
         std::memset(indices + i, lastIndex, 4);
       }
     }
-    last = static_cast<Colour>(_mm_cvtsi128_si32(lastColours));
+    last = Colour(static_cast<uint32_t>(_mm_cvtsi128_si32(lastColours)));
     return i;
   }
 #endif
 
   uint8_t ScanList(uint16_t word, Colour colour) const {
-    const int blue = BlueOf(colour), green = GreenOf(colour), red = RedOf(colour);
+    const int blue = colour.blue(), green = colour.green(), red = colour.red();
     const uint8_t* list = candidates_.data() + (word & ~kListFlag);
     const int count = *list++;
     if (count == 0)

@@ -8,15 +8,6 @@
 namespace yunfan {
 namespace {
 
-uint32_t Colour(uint8_t blue, uint8_t green, uint8_t red) {
-  return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-         static_cast<uint32_t>(blue) << 16;
-}
-
-uint8_t Red(uint32_t colour) { return static_cast<uint8_t>(colour); }
-uint8_t Green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
-uint8_t Blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
-
 // The stored value of a pixel: a table index, or the packed colour bytes.
 uint32_t RawAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
   const uint8_t* line = rows.row(row);
@@ -78,29 +69,26 @@ bool HasColourTable(uint16_t bits) { return bits <= 8; }
 
 }  // namespace
 
-uint32_t ReadColourAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
+ColourRef ReadColourAt(const ConstPixelRows& rows, int32_t column, int32_t row) {
   const uint32_t raw = RawAt(rows, column, row);
   if (HasColourTable(rows.bits)) {
-    if (static_cast<std::size_t>(raw) * 4 + 3 >= rows.colourTable.size()) return 0;
-    const uint8_t* entry = rows.colourTable.data() + raw * 4;
-    return Colour(entry[0], entry[1], entry[2]);
+    if (static_cast<std::size_t>(raw) * 4 + 3 >= rows.colourTable.size()) return ColourRef();
+    return ToColourRef(BgraPixel::At(rows.colourTable.data() + raw * 4));
   }
-  if (rows.bits == 16) return Colour(BlueOf555(raw), GreenOf555(raw), RedOf555(raw));
+  if (rows.bits == 16) return ColourRef::FromRgb(RedOf555(raw), GreenOf555(raw), BlueOf555(raw));
   // 24 and 32 bits: RawAt gives blue, green, red from the low byte up.
-  return Colour(static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8),
-                static_cast<uint8_t>(raw >> 16));
+  return ToColourRef(BgraPixel(raw));
 }
 
-void WriteColourAt(const PixelRows& rows, int32_t column, int32_t row, uint32_t colour) {
+void WriteColourAt(const PixelRows& rows, int32_t column, int32_t row, ColourRef colour) {
   uint32_t raw = 0;
   if (HasColourTable(rows.bits)) {
-    raw =
-        NearestIndexForDepth(rows.colourTable, rows.bits, Blue(colour), Green(colour), Red(colour));
+    raw = NearestIndexForDepth(rows.colourTable, rows.bits, colour.blue(), colour.green(),
+                               colour.red());
   } else if (rows.bits == 16) {
-    raw = PackRgb555(Blue(colour), Green(colour), Red(colour));
+    raw = PackRgb555(colour.blue(), colour.green(), colour.red());
   } else {
-    raw = static_cast<uint32_t>(Blue(colour)) | static_cast<uint32_t>(Green(colour)) << 8 |
-          static_cast<uint32_t>(Red(colour)) << 16;
+    raw = ToBgraPixel(colour).value;
   }
   PutRaw(rows, column, row, raw);
 }

@@ -10,23 +10,20 @@
 #include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
 #include "bitmap/rgb555.h"
+#include "core/colour.h"
 
 namespace yunfan {
 namespace {
 
-// Between reading and writing, a colour is one word with blue in bits 0-7,
-// green in 8-15 and red in 16-23: the byte order of a 32-bit pixel read as a
-// little-endian word, with the fourth byte cleared.
-using Colour = uint32_t;
+// Between reading and writing, a colour is a pixel word with its fourth byte
+// cleared.
+using Colour = BgraPixel;
 
-constexpr Colour MakeColour(uint32_t blue, uint32_t green, uint32_t red) {
-  return blue | green << 8 | red << 16;
+constexpr Colour MakeColour(uint8_t blue, uint8_t green, uint8_t red) {
+  return BgraPixel::FromRgb(red, green, blue);
 }
-constexpr uint8_t BlueOf(Colour colour) { return static_cast<uint8_t>(colour); }
-constexpr uint8_t GreenOf(Colour colour) { return static_cast<uint8_t>(colour >> 8); }
-constexpr uint8_t RedOf(Colour colour) { return static_cast<uint8_t>(colour >> 16); }
 
-constexpr Colour kNoColour = 0xFFFFFFFF;  // never a Colour, so it matches nothing
+constexpr Colour kNoColour{0xFFFFFFFF};  // never a cleared pixel, so it matches nothing
 
 // Rows are converted in pieces of this many pixels through a buffer on the
 // stack, so memory use does not grow with the width. A multiple of 8 keeps
@@ -77,8 +74,7 @@ using TableColours = std::array<Colour, 256>;
 TableColours ColoursOfTable(std::span<const uint8_t> table, uint16_t bits) {
   TableColours colours{};
   const std::size_t entries = TableEntries(table, bits);
-  for (std::size_t i = 0; i < entries; ++i)
-    colours[i] = MakeColour(table[4 * i], table[4 * i + 1], table[4 * i + 2]);
+  for (std::size_t i = 0; i < entries; ++i) colours[i] = BgraPixel::At(&table[4 * i]);
   return colours;
 }
 
@@ -113,13 +109,13 @@ void ReadColours(const uint8_t* row, uint16_t bits, std::size_t x0, std::size_t 
     case 24:
       for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* pixel = row + 3 * (x0 + i);
-        out[i] = MakeColour(pixel[0], pixel[1], pixel[2]);
+        out[i] = BgraPixel::At(pixel);
       }
       break;
     default:
       for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* pixel = row + 4 * (x0 + i);
-        out[i] = MakeColour(pixel[0], pixel[1], pixel[2]);
+        out[i] = BgraPixel::At(pixel);
       }
       break;
   }
@@ -134,7 +130,7 @@ class Palette256Finder {
   uint8_t operator()(Colour colour) {
     if (colour != last_) {
       last_ = colour;
-      lastIndex_ = NearestPalette256Index(BlueOf(colour), GreenOf(colour), RedOf(colour));
+      lastIndex_ = NearestPalette256Index(colour.blue(), colour.green(), colour.red());
     }
     return lastIndex_;
   }
@@ -154,10 +150,10 @@ class ScanFinder {
 
   uint8_t operator()(Colour colour) {
     if (colour == last_) return lastIndex_;
-    const std::size_t slot = (colour * 0x9E3779B1u) >> (32 - kSlotBits);
+    const std::size_t slot = (colour.value * 0x9E3779B1u) >> (32 - kSlotBits);
     if (keys_[slot] != colour) {
       keys_[slot] = colour;
-      indices_[slot] = NearestIndexByScan(table_, BlueOf(colour), GreenOf(colour), RedOf(colour));
+      indices_[slot] = NearestIndexByScan(table_, colour.blue(), colour.green(), colour.red());
     }
     last_ = colour;
     lastIndex_ = indices_[slot];
@@ -210,7 +206,7 @@ void WriteIndices(uint8_t* row, uint16_t bits, std::size_t x0, std::size_t count
 }
 
 void WritePixel16(uint8_t* pixel, Colour colour) {
-  const uint16_t word = PackRgb555(BlueOf(colour), GreenOf(colour), RedOf(colour));
+  const uint16_t word = PackRgb555(colour.blue(), colour.green(), colour.red());
   pixel[0] = static_cast<uint8_t>(word);
   pixel[1] = static_cast<uint8_t>(word >> 8);
 }
@@ -224,17 +220,17 @@ void WriteColours(uint8_t* row, uint16_t bits, std::size_t x0, std::size_t count
     case 24:
       for (std::size_t i = 0; i < count; ++i) {
         uint8_t* pixel = row + 3 * (x0 + i);
-        pixel[0] = BlueOf(colours[i]);
-        pixel[1] = GreenOf(colours[i]);
-        pixel[2] = RedOf(colours[i]);
+        pixel[0] = colours[i].blue();
+        pixel[1] = colours[i].green();
+        pixel[2] = colours[i].red();
       }
       break;
     default:
       for (std::size_t i = 0; i < count; ++i) {
         uint8_t* pixel = row + 4 * (x0 + i);
-        pixel[0] = BlueOf(colours[i]);
-        pixel[1] = GreenOf(colours[i]);
-        pixel[2] = RedOf(colours[i]);
+        pixel[0] = colours[i].blue();
+        pixel[1] = colours[i].green();
+        pixel[2] = colours[i].red();
         pixel[3] = 0;
       }
       break;

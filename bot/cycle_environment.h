@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/handles.h"
+#include "core/handles.h"
 #include "vision/match_point.h"
 
 namespace yunfan {
@@ -25,12 +25,11 @@ class CycleEnvironment {
  public:
   virtual ~CycleEnvironment() = default;
 
-  virtual platform::NativeHandle FindFivePlayerTable() = 0;
-  virtual platform::NativeHandle FindTongbiTable() = 0;
-  virtual MatchPoint FindTemplate(std::span<const uint8_t> picture,
-                                  platform::NativeHandle window) = 0;
+  virtual WindowHandle FindFivePlayerTable() = 0;
+  virtual WindowHandle FindTongbiTable() = 0;
+  virtual MatchPoint FindTemplate(std::span<const uint8_t> picture, WindowHandle window) = 0;
   // A left click at a client point of the window (a point not found included).
-  virtual void Click(platform::NativeHandle window, MatchPoint at) = 0;
+  virtual void Click(WindowHandle window, MatchPoint at) = 0;
   // The 150 ms between the clicks of a phase.
   virtual void Pause() = 0;
   // Read at the moment it is needed, never ahead of time.

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/handles.h"
+#include "core/handles.h"
 
 namespace yunfan::platform {
 
@@ -21,23 +21,34 @@ class ScreenDc {
   ScreenDc(const ScreenDc&) = delete;
   ScreenDc& operator=(const ScreenDc&) = delete;
 
-  NativeHandle handle() const { return handle_; }
+  DrawableHandle handle() const { return handle_; }
 
  private:
-  NativeHandle handle_ = 0;
+  DrawableHandle handle_;
+};
+
+// What a surface is made of: its size, its depth (1, 4, 8, 16, 24 or 32 bits)
+// and, for 1, 4 and 8 bits, its colour table of 4-byte entries (blue, green,
+// red, 0).
+struct SurfaceDescription {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bits = 0;
+  std::span<const uint8_t> colourTable;
 };
 
 // The live image of a bitmap object: a memory device context with a DIB
 // section selected into it (Win32), or a heap buffer reached through a handle
-// (elsewhere). The pixel memory has the packed-DIB row layout of the header it
-// was made from: bottom-up rows padded to 4 bytes. One owner; destruction puts
-// the previous bitmap back and frees the bitmap and the device context.
+// (elsewhere). The pixel memory has the packed-DIB row layout: bottom-up rows
+// padded to 4 bytes. One owner; destruction puts the previous bitmap back and
+// frees the bitmap and the device context.
 class Surface {
  public:
-  // `bitmapInfo` is a 40-byte BITMAPINFOHEADER (bottom-up, BI_RGB) followed
-  // by its colour table. Returns null when no surface can be made of it.
+  // Null when no surface can be made of the description (a depth that is not
+  // one of the six, a size that is not positive or too large, or the OS
+  // refused; the last failure then says why).
   static std::unique_ptr<Surface> Create(const ScreenDc& screen,
-                                         std::span<const uint8_t> bitmapInfo);
+                                         const SurfaceDescription& description);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -46,21 +57,26 @@ class Surface {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   uint16_t bitsPerPixel() const { return bits_; }
-  NativeHandle bitmap() const { return bitmap_; }
-  NativeHandle dc() const { return dc_; }
+  // Bytes from one stored row to the next.
+  std::ptrdiff_t stride() const { return stride_; }
+  BitmapHandle bitmap() const { return bitmap_; }
+  DrawableHandle dc() const { return dc_; }
   // The colour table the surface was made with (1, 4 and 8 bits).
   const std::vector<uint8_t>& colourTable() const { return colourTable_; }
 
  private:
   Surface() = default;
+  // Records the description's size, depth, stride and colour table.
+  void Describe(const SurfaceDescription& description);
 
   uint8_t* pixels_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;
   uint16_t bits_ = 0;
-  NativeHandle bitmap_ = 0;
-  NativeHandle dc_ = 0;
-  NativeHandle previousBitmap_ = 0;
+  std::ptrdiff_t stride_ = 0;
+  BitmapHandle bitmap_;
+  DrawableHandle dc_;
+  BitmapHandle previousBitmap_;
   std::vector<uint8_t> colourTable_;
   std::vector<uint8_t> heap_;  // the pixel memory where the OS provides none
 };
@@ -79,8 +95,8 @@ struct BitmapPixels {
 };
 
 // Reads any bitmap handle: a DIB section or device-dependent bitmap on Win32,
-// a surface's bitmap elsewhere. std::nullopt for 0 or a dead handle.
-std::optional<BitmapPixels> ReadBitmap(NativeHandle bitmap);
+// a surface's bitmap elsewhere. std::nullopt for no handle or a dead one.
+std::optional<BitmapPixels> ReadBitmap(BitmapHandle bitmap);
 
 // Makes sure that drawing queued by the platform has reached pixel memory.
 void FlushDrawing();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bitmap/nearest_colour.h"
+#include "core/colour.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
 #include "vision/colour_search.h"
@@ -17,15 +18,11 @@ namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
-uint8_t Blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
-uint8_t Green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
-uint8_t Red(uint32_t colour) { return static_cast<uint8_t>(colour); }
-
 // The value a colour's pixels have in every 8-bit image. The colour searches
 // take it from the conversion rule itself rather than through a shared
 // bitmap object, so two of them on two threads share nothing.
-uint8_t PixelValueOf(uint32_t colour) {
-  return NearestPalette256Index(Blue(colour), Green(colour), Red(colour));
+uint8_t PixelValueOf(ColourRef colour) {
+  return NearestPalette256Index(colour.blue(), colour.green(), colour.red());
 }
 
 // Decodes a BMP file into an 8-bit image kept in `cache`. An empty `bmp`
@@ -66,7 +63,7 @@ MatchPoint PointAtOffset(int64_t offset, const ByteRows& image) {
 
 void StartColourSearch(ColourSearchState& state, std::optional<uint32_t> colour) {
   if (!colour) return;
-  state.colourByte = PixelValueOf(*colour);
+  state.colourByte = PixelValueOf(ColourRef(*colour));
   state.lastHit = 0;
 }
 
@@ -76,32 +73,29 @@ int32_t ToPosition(int64_t position) {
 
 }  // namespace
 
-std::vector<uint8_t> 识图3类::CapturePixelBytes(platform::NativeHandle window, int32_t left,
-                                                int32_t top, int32_t width, int32_t height,
+std::vector<uint8_t> 识图3类::CapturePixelBytes(WindowHandle window, int32_t left, int32_t top,
+                                                int32_t width, int32_t height,
                                                 bool fromWindow) const {
   新位图操作类 image;
   CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kAsAsked);
   return image.GetPixelBytes();
 }
 
-uint32_t 识图3类::GetPixelColour(platform::NativeHandle window, int32_t x, int32_t y,
-                                 bool fromWindow) const {
+uint32_t 识图3类::GetPixelColour(WindowHandle window, int32_t x, int32_t y, bool fromWindow) const {
   新位图操作类 image;
   if (fromWindow) {
     image.CaptureWindow(window, x, y, 1, 1, 24);
   } else {
-    const auto origin =
-        window != 0 ? platform::ClientToScreen(window, {0, 0}) : platform::Point{0, 0};
+    const auto origin = window ? platform::ClientToScreen(window, {0, 0}) : Point{0, 0};
     if (!origin) return kNoColour;
     image.CaptureScreen(origin->x + x, origin->y + y, 1, 1, 24);
   }
   return image.ReadPixel(0, 0);
 }
 
-MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour,
-                                       platform::NativeHandle window, int32_t left, int32_t top,
-                                       int32_t width, int32_t height, int32_t tolerance,
-                                       bool fromWindow) const {
+MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour, WindowHandle window,
+                                       int32_t left, int32_t top, int32_t width, int32_t height,
+                                       int32_t tolerance, bool fromWindow) const {
   新位图操作类 image;
   ImageLibrary& library = ImageLibrary::Get();
   PermitGuard permit(library.Permit(PermitId::FindColourInWindow));
@@ -115,9 +109,9 @@ MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour,
   return hit ? PointAtOffset(*hit, rows) : MatchPoint{};
 }
 
-MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp,
-                                         platform::NativeHandle window, int32_t left, int32_t top,
-                                         int32_t width, int32_t height, bool fromWindow) const {
+MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp, WindowHandle window,
+                                         int32_t left, int32_t top, int32_t width, int32_t height,
+                                         bool fromWindow) const {
   新位图操作类 image;
   ImageLibrary& library = ImageLibrary::Get();
   PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
+#include "core/handles.h"
 #include "vision/match_point.h"
 
 namespace yunfan {
@@ -34,19 +34,17 @@ class 识图3类 {
   识图3类(const 识图3类&) = default;  // Copy: the style is plain data
   识图3类& operator=(const 识图3类&) = default;
 
-  std::vector<uint8_t> CapturePixelBytes(platform::NativeHandle window = 0, int32_t left = 0,
+  std::vector<uint8_t> CapturePixelBytes(WindowHandle window = {}, int32_t left = 0,
                                          int32_t top = 0, int32_t width = 0, int32_t height = 0,
                                          bool fromWindow = false) const;
-  uint32_t GetPixelColour(platform::NativeHandle window, int32_t x, int32_t y,
-                          bool fromWindow = false) const;
-  MatchPoint FindColourInWindow(std::optional<uint32_t> colour, platform::NativeHandle window = 0,
+  uint32_t GetPixelColour(WindowHandle window, int32_t x, int32_t y, bool fromWindow = false) const;
+  MatchPoint FindColourInWindow(std::optional<uint32_t> colour, WindowHandle window = {},
                                 int32_t left = 0, int32_t top = 0, int32_t width = 0,
                                 int32_t height = 0, int32_t tolerance = 0,
                                 bool fromWindow = false) const;
-  MatchPoint FindTemplateInWindow(std::span<const uint8_t> templateBmp,
-                                  platform::NativeHandle window = 0, int32_t left = 0,
-                                  int32_t top = 0, int32_t width = 0, int32_t height = 0,
-                                  bool fromWindow = false) const;
+  MatchPoint FindTemplateInWindow(std::span<const uint8_t> templateBmp, WindowHandle window = {},
+                                  int32_t left = 0, int32_t top = 0, int32_t width = 0,
+                                  int32_t height = 0, bool fromWindow = false) const;
   MatchPoint FindColourInImage(std::span<const uint8_t> image, std::optional<uint32_t> colour,
                                int32_t tolerance = 0) const;
   MatchPoint FindTemplateInImage(std::span<const uint8_t> image,

@@ -22,10 +22,10 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
     return;
   }
   int32_t width = region.width, height = region.height;
-  platform::Point origin{0, 0};
-  if (region.window != 0) {
+  Point origin{0, 0};
+  if (region.window) {
     const auto clientOrigin = platform::ClientToScreen(region.window, {0, 0});
-    origin = clientOrigin.value_or(platform::Point{0, 0});
+    origin = clientOrigin.value_or(Point{0, 0});
     if (cut == ClientCut::kCutToClientArea) {
       const auto client = platform::ClientRect(region.window);
       if (!clientOrigin || !client) {

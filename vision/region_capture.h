@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "bitmap/bitmap_object.h"
-#include "platform/handles.h"
+#include "core/handles.h"
 
 namespace yunfan {
 
 // A rectangle of a window's client area (of the screen when window is 0),
 // and whether the image is taken from the window itself or from the screen.
 struct Region {
-  platform::NativeHandle window = 0;
+  WindowHandle window = {};
   int32_t left = 0;
   int32_t top = 0;
   int32_t width = 0;

@@ -2,43 +2,50 @@
 
 #include <windows.h>
 
-#include "platform/win32/text.h"
+#include "platform/failure.h"
+#include "platform/win32/handle_casts.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_text.h"
 
 namespace yunfan::platform {
 
-using win32::AsHandle;
-using win32::AsWindow;
+using win32::AsHwnd;
+using win32::Succeeded;
+using win32::ToHandle;
 using win32::Widen;
 
-NativeHandle FindWindowByClassAndTitle(NativeHandle parent, std::string_view className,
+WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view className,
                                        std::string_view title) {
-  if (parent != 0 && !IsWindow(AsWindow(parent))) return 0;
+  if (parent && !IsWindow(AsHwnd(parent))) {
+    RecordFailure("FindWindowExW", "the parent is no window");
+    return {};
+  }
   const std::wstring wideClass = Widen(className), wideTitle = Widen(title);
-  return AsHandle(FindWindowExW(AsWindow(parent), nullptr, wideClass.c_str(), wideTitle.c_str()));
+  return ToHandle(FindWindowExW(AsHwnd(parent), nullptr, wideClass.c_str(), wideTitle.c_str()));
 }
 
-NativeHandle DesktopWindow() { return AsHandle(GetDesktopWindow()); }
+WindowHandle DesktopWindow() { return ToHandle(GetDesktopWindow()); }
 
-std::optional<Rect> ClientRect(NativeHandle window) {
+std::optional<Rect> ClientRect(WindowHandle window) {
   RECT rect{};
-  if (!GetClientRect(AsWindow(window), &rect)) return std::nullopt;
+  if (!Succeeded(GetClientRect(AsHwnd(window), &rect), "GetClientRect")) return std::nullopt;
   return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-std::optional<Rect> WindowRect(NativeHandle window) {
+std::optional<Rect> WindowRect(WindowHandle window) {
   RECT rect{};
-  if (!GetWindowRect(AsWindow(window), &rect)) return std::nullopt;
+  if (!Succeeded(GetWindowRect(AsHwnd(window), &rect), "GetWindowRect")) return std::nullopt;
   return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-std::optional<Point> ClientToScreen(NativeHandle window, Point client) {
+std::optional<Point> ClientToScreen(WindowHandle window, Point client) {
   POINT point{client.x, client.y};
-  if (!::ClientToScreen(AsWindow(window), &point)) return std::nullopt;
+  if (!Succeeded(::ClientToScreen(AsHwnd(window), &point), "ClientToScreen")) return std::nullopt;
   return Point{point.x, point.y};
 }
 
-bool IsMinimised(NativeHandle window) { return IsIconic(AsWindow(window)) != FALSE; }
+bool IsMinimised(WindowHandle window) { return IsIconic(AsHwnd(window)) != FALSE; }
 
-bool IsVisible(NativeHandle window) { return IsWindowVisible(AsWindow(window)) != FALSE; }
+bool IsVisible(WindowHandle window) { return IsWindowVisible(AsHwnd(window)) != FALSE; }
 
 }  // namespace yunfan::platform

@@ -1,7 +1,11 @@
 #include "platform/x11/display.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "platform/failure.h"
 
 namespace yunfan::platform::x11 {
 namespace {
@@ -29,6 +33,11 @@ Display* Connection() {
     // Errors are reported through ErrorTrap; outside one they are ignored.
     if (display) XSetErrorHandler(RecordError);
   });
+  if (!display) {
+    const char* name = std::getenv("DISPLAY");
+    RecordFailure("XOpenDisplay", std::string("cannot open the X display \"") +
+                                      (name != nullptr ? name : "") + "\"");
+  }
   return display.get();
 }
 
@@ -41,15 +50,23 @@ ErrorTrap::~ErrorTrap() {
   currentTrap = outer_;
 }
 
-bool ErrorTrap::failed() {
+bool ErrorTrap::failed(std::string_view call) {
   XSync(display_, False);
   answered_ = true;
-  return errorCode_ != 0;
+  return Report(call);
 }
 
-bool ErrorTrap::failedBeforeReply() {
+bool ErrorTrap::failedBeforeReply(std::string_view call) {
   answered_ = true;
-  return errorCode_ != 0;
+  return Report(call);
+}
+
+bool ErrorTrap::Report(std::string_view call) {
+  if (errorCode_ == 0) return false;
+  char text[128] = {};
+  XGetErrorText(display_, errorCode_, text, sizeof text);
+  RecordFailure(call, std::string(text) + " (" + std::to_string(errorCode_) + ")");
+  return true;
 }
 
 }  // namespace yunfan::platform::x11

@@ -2,17 +2,21 @@
 
 #include <X11/Xlib.h>
 
+#include <string_view>
+
 namespace yunfan::platform::x11 {
 
 // The process's one connection to the X server ($DISPLAY), opened on first
-// use with Xlib's thread support and closed at exit. Null without a display.
+// use with Xlib's thread support and closed at exit. Null without a display;
+// the thread's last failure then says which display could not be opened.
 Display* Connection();
 
 // Records the X errors that requests made in its scope cause on this thread,
 // instead of Xlib's default of ending the process (a dead window is an
 // ordinary input here). failed() syncs first, so every earlier request has
 // been answered; the trap syncs once more when it ends, unless its last word
-// came from failed() or failedBeforeReply().
+// came from failed() or failedBeforeReply(). Both record an error as the
+// thread's last failure of `call`, in words.
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display);
@@ -20,14 +24,16 @@ class ErrorTrap {
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-  bool failed();
+  bool failed(std::string_view call);
   // For a request that waits for its reply: every error up to it has come
   // in with the reply, so no extra round trip is needed to know.
-  bool failedBeforeReply();
+  bool failedBeforeReply(std::string_view call);
 
  private:
   Display* display_;
   ErrorTrap* outer_;
+  bool Report(std::string_view call);
+
   int errorCode_ = 0;
   bool answered_ = false;  // no request has been sent since the last sync or reply
   friend int RecordError(Display*, XErrorEvent*);

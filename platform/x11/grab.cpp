@@ -14,7 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
+#include "core/geometry.h"
+#include "platform/failure.h"
+#include "platform/window.h"
 #include "platform/x11/display.h"
 
 namespace yunfan::platform {
@@ -111,7 +115,7 @@ class ShmGrabber {
     image->data = segment_.shmaddr;
     ErrorTrap trap(display_);
     const bool grabbed = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes) != 0 &&
-                         !trap.failedBeforeReply();
+                         !trap.failedBeforeReply("XShmGetImage");
     if (grabbed) Deliver(*image, use);
     image->data = nullptr;  // the segment is ours, not the image's
     return grabbed;
@@ -132,7 +136,7 @@ class ShmGrabber {
     }
     segment_.readOnly = False;
     ErrorTrap trap(display_);
-    if (XShmAttach(display_, &segment_) == 0 || trap.failed()) {
+    if (XShmAttach(display_, &segment_) == 0 || trap.failed("XShmAttach")) {
       shmdt(segment_.shmaddr);
       segment_.shmaddr = nullptr;
       return false;
@@ -172,7 +176,11 @@ bool GrabPlain(Display* display, Drawable drawable, int x, int y, int width, int
   ErrorTrap trap(display);
   XImagePtr image(XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap));
-  if (!image || trap.failedBeforeReply()) return false;
+  if (trap.failedBeforeReply("XGetImage")) return false;
+  if (!image) {
+    RecordFailure("XGetImage", "no image returned");
+    return false;
+  }
   Deliver(*image, use);
   return true;
 }
@@ -185,8 +193,11 @@ bool Grab(Display* display, Drawable drawable, int x, int y, int width, int heig
   return GrabPlain(display, drawable, x, y, width, height, use);
 }
 
-bool IsGrabbableSize(int32_t width, int32_t height) {
-  return width > 0 && height > 0 && width <= kMaxGrabSide && height <= kMaxGrabSide;
+bool IsGrabbableSize(int64_t width, int64_t height, std::string_view call) {
+  if (width > 0 && height > 0 && width <= kMaxGrabSide && height <= kMaxGrabSide) return true;
+  RecordFailure(call, "size " + std::to_string(width) + " x " + std::to_string(height) +
+                          " is not between 1 and " + std::to_string(kMaxGrabSide) + " a side");
+  return false;
 }
 
 // Redirecting the top-level windows keeps each one's image in a pixmap of its
@@ -220,7 +231,7 @@ DisplayMode CurrentDisplayMode() {
 
 bool GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height, const BgraConsumer& use) {
   Display* display = Connection();
-  if (display == nullptr || !IsGrabbableSize(width, height)) return false;
+  if (display == nullptr || !IsGrabbableSize(width, height, "GrabScreen")) return false;
   const int screen = DefaultScreen(display);
   const Window root = DefaultRootWindow(display);
   const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
@@ -246,16 +257,17 @@ bool GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height, const BgraC
   return true;
 }
 
-bool GrabWindow(NativeHandle window,
+bool GrabWindow(WindowHandle window,
                 const std::function<void(const BgraView&, const WindowPlacement&)>& use) {
   Display* display = Connection();
-  if (display == nullptr || window == 0) return false;
+  if (display == nullptr) return false;
   RedirectTopLevelWindowsOnce(display);
   const auto rect = WindowRect(window);
-  if (!rect || !IsGrabbableSize(rect->width(), rect->height())) return false;
+  if (!rect || !IsGrabbableSize(rect->width(), rect->height(), "GrabWindow")) return false;
   // An X window has no frame of its own: its client area is all of it.
   const WindowPlacement placement{*rect, {rect->left, rect->top}};
-  return Grab(display, static_cast<Drawable>(window), 0, 0, rect->width(), rect->height(),
+  return Grab(display, static_cast<Drawable>(window.value()), 0, 0, static_cast<int>(rect->width()),
+              static_cast<int>(rect->height()),
               [&](const BgraView& pixels) { use(pixels, placement); });
 }
 

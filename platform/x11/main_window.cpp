@@ -10,25 +10,18 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/x11/display.h"
-
-extern char** environ;
 
 namespace yunfan::platform {
 namespace {
@@ -308,9 +301,9 @@ class WindowHost {
     return control != nullptr && control->widget->active() != 0;
   }
 
-  uintptr_t NativeHandle() const {
-    if (!window_ || !window_->shown()) return 0;
-    return static_cast<uintptr_t>(fl_xid(window_.get()));
+  WindowHandle NativeWindow() const {
+    if (!window_ || !window_->shown()) return {};
+    return WindowHandle(fl_xid(window_.get()));
   }
 
  private:
@@ -494,53 +487,6 @@ class WindowHost {
   bool destroyed_ = false;
 };
 
-void ReapInBackground(pid_t child) {
-  try {
-    std::thread([child] {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // Without a thread the child stays a zombie until this process ends.
-  }
-}
-
-// The child starts clean: no inherited descriptors (the X connection, FLTK's
-// wake-up pipe), no blocked or ignored signals from this process.
-class SpawnSettings {
- public:
-  SpawnSettings() {
-    posix_spawn_file_actions_init(&actions_);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-#endif
-    posix_spawnattr_init(&attributes_);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD})
-      sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnSettings() {
-    posix_spawnattr_destroy(&attributes_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
-
 }  // namespace
 
 struct MainWindow::Native : WindowHost {};
@@ -571,23 +517,6 @@ void MainWindow::SetTimerPeriod(int32_t milliseconds) { native_->RequestTimerPer
 
 int32_t MainWindow::TimerPeriod() const { return native_->TimerPeriod(); }
 
-uintptr_t MainWindow::NativeHandle() const { return native_->NativeHandle(); }
-
-// Only a program found on PATH runs, directly with its one argument: nothing
-// passes through a shell, so no character of either string is special.
-void ShellOpen(const std::string& program, const std::string& argument) {
-  if (program.empty()) return;
-  std::string file = program;
-  std::string parameter = argument;
-  std::vector<char*> argv{file.data()};
-  if (!parameter.empty()) argv.push_back(parameter.data());
-  argv.push_back(nullptr);
-  const SpawnSettings settings;
-  pid_t child = 0;
-  if (posix_spawnp(&child, file.c_str(), settings.actions(), settings.attributes(), argv.data(),
-                   environ) != 0)
-    return;
-  ReapInBackground(child);
-}
+WindowHandle MainWindow::NativeWindow() const { return native_->NativeWindow(); }
 
 }  // namespace yunfan::platform

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
-#include "platform/dib_header.h"
+#include "core/dib_stride.h"
+#include "platform/failure.h"
 
 namespace yunfan::platform {
 namespace {
@@ -17,8 +19,8 @@ constexpr std::size_t kMaxSurfaceBytes = std::size_t{1} << 30;
 
 struct Registry {
   std::mutex mutex;
-  std::unordered_map<NativeHandle, const Surface*> byBitmap;
-  std::atomic<NativeHandle> next{0x1000};
+  std::unordered_map<BitmapHandle, const Surface*> byBitmap;
+  std::atomic<std::uintptr_t> next{0x1000};
 };
 
 Registry& registry() {
@@ -26,7 +28,7 @@ Registry& registry() {
   return instance;
 }
 
-NativeHandle NewHandle() { return registry().next.fetch_add(1); }
+std::uintptr_t NewNumber() { return registry().next.fetch_add(1); }
 
 bool IsSurfaceDepth(uint16_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -34,33 +36,33 @@ bool IsSurfaceDepth(uint16_t bits) {
 
 }  // namespace
 
-ScreenDc::ScreenDc() : handle_(NewHandle()) {}
+ScreenDc::ScreenDc() : handle_(NewNumber()) {}
 ScreenDc::~ScreenDc() = default;
-ScreenDc::ScreenDc(ScreenDc&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
+ScreenDc::ScreenDc(ScreenDc&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
 ScreenDc& ScreenDc::operator=(ScreenDc&& other) noexcept {
   handle_ = other.handle_;
-  other.handle_ = 0;
+  other.handle_ = {};
   return *this;
 }
 
-std::unique_ptr<Surface> Surface::Create(const ScreenDc&, std::span<const uint8_t> bitmapInfo) {
-  const auto header = ReadDibHeader(bitmapInfo);
-  if (!header || header->compression != 0 || !IsSurfaceDepth(header->bits) || header->width <= 0 ||
-      header->height <= 0)
+std::unique_ptr<Surface> Surface::Create(const ScreenDc&, const SurfaceDescription& description) {
+  if (!IsSurfaceDepth(description.bits) || description.width <= 0 || description.height <= 0) {
+    RecordFailure("Surface::Create", "no surface of this size and depth");
     return nullptr;
-  const auto rows = static_cast<std::size_t>(header->height);
-  const std::size_t stride = DibStride(header->width, header->bits);
-  if (stride > kMaxSurfaceBytes / rows) return nullptr;
+  }
+  const auto rows = static_cast<std::size_t>(description.height);
+  const auto stride = static_cast<std::size_t>(DibRowStride(description.width, description.bits));
+  if (stride > kMaxSurfaceBytes / rows) {
+    RecordFailure("Surface::Create", "larger than 1 GiB");
+    return nullptr;
+  }
 
   std::unique_ptr<Surface> surface(new Surface);
+  surface->Describe(description);
   surface->heap_.assign(stride * rows, 0);
   surface->pixels_ = surface->heap_.data();
-  surface->width_ = header->width;
-  surface->height_ = static_cast<int32_t>(rows);
-  surface->bits_ = header->bits;
-  surface->colourTable_.assign(bitmapInfo.begin() + 40, bitmapInfo.end());
-  surface->bitmap_ = NewHandle();
-  surface->dc_ = NewHandle();
+  surface->bitmap_ = BitmapHandle(NewNumber());
+  surface->dc_ = DrawableHandle(NewNumber());
   std::lock_guard lock(registry().mutex);
   registry().byBitmap[surface->bitmap_] = surface.get();
   return surface;
@@ -71,18 +73,21 @@ Surface::~Surface() {
   registry().byBitmap.erase(bitmap_);
 }
 
-std::optional<BitmapPixels> ReadBitmap(NativeHandle bitmap) {
+std::optional<BitmapPixels> ReadBitmap(BitmapHandle bitmap) {
   std::lock_guard lock(registry().mutex);
   const auto found = registry().byBitmap.find(bitmap);
-  if (found == registry().byBitmap.end()) return std::nullopt;
+  if (found == registry().byBitmap.end()) {
+    RecordFailure("ReadBitmap", "no bitmap with handle " + std::to_string(bitmap.value()));
+    return std::nullopt;
+  }
   const Surface& surface = *found->second;
   BitmapPixels result;
   result.width = surface.width();
   result.height = surface.height();
   result.ownBits = result.bits = surface.bitsPerPixel();
   result.colourTable = surface.colourTable();
-  const std::size_t size = DibStride(surface.width(), surface.bitsPerPixel()) *
-                           static_cast<std::size_t>(surface.height());
+  const std::size_t size =
+      static_cast<std::size_t>(surface.stride()) * static_cast<std::size_t>(surface.height());
   result.rows.assign(surface.pixels(), surface.pixels() + size);
   return result;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/x11/display.h"
 
 namespace yunfan::platform {
@@ -115,74 +116,86 @@ Window ClientWindowOf(Display* display, Window topLevel) {
 std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
   ErrorTrap trap(display);
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.failed()) return std::nullopt;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+      trap.failed("XGetWindowAttributes"))
+    return std::nullopt;
   return attributes;
+}
+
+Window XWindowOf(WindowHandle window) { return static_cast<Window>(window.value()); }
+
+// A handle that names no window is refused before the server is asked.
+bool IsNamed(WindowHandle window, std::string_view call) {
+  if (window) return true;
+  RecordFailure(call, "no window (handle 0)");
+  return false;
 }
 
 }  // namespace
 
-NativeHandle FindWindowByClassAndTitle(NativeHandle parent, std::string_view className,
+WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view className,
                                        std::string_view title) {
   Display* display = Connection();
-  if (display == nullptr) return 0;
+  if (display == nullptr) return {};
   ErrorTrap trap(display);
-  const bool topLevel = parent == 0;
-  const Window searched = topLevel ? DefaultRootWindow(display) : static_cast<Window>(parent);
+  const bool topLevel = !parent;
+  const Window searched = topLevel ? DefaultRootWindow(display) : XWindowOf(parent);
   for (const Window child : ChildrenTopFirst(display, searched)) {
     const Window candidate = topLevel ? ClientWindowOf(display, child) : child;
-    if (Matches(display, candidate, className, title)) return candidate;
+    if (Matches(display, candidate, className, title)) return WindowHandle(candidate);
   }
-  return 0;
+  trap.failed("XQueryTree");
+  return {};
 }
 
-NativeHandle DesktopWindow() {
+WindowHandle DesktopWindow() {
   Display* display = Connection();
-  return display == nullptr ? 0 : DefaultRootWindow(display);
+  return display == nullptr ? WindowHandle() : WindowHandle(DefaultRootWindow(display));
 }
 
-std::optional<Rect> ClientRect(NativeHandle window) {
+std::optional<Rect> ClientRect(WindowHandle window) {
   Display* display = Connection();
-  if (display == nullptr) return std::nullopt;
-  const auto attributes = AttributesOf(display, static_cast<Window>(window));
+  if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;
+  const auto attributes = AttributesOf(display, XWindowOf(window));
   if (!attributes) return std::nullopt;
   return Rect{0, 0, attributes->width, attributes->height};
 }
 
-std::optional<Point> ClientToScreen(NativeHandle window, Point client) {
+std::optional<Point> ClientToScreen(WindowHandle window, Point client) {
   Display* display = Connection();
-  if (display == nullptr) return std::nullopt;
+  if (display == nullptr || !IsNamed(window, "XTranslateCoordinates")) return std::nullopt;
   ErrorTrap trap(display);
   int x = 0, y = 0;
   Window child = 0;
-  if (XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display),
-                            client.x, client.y, &x, &y, &child) == 0 ||
-      trap.failed())
+  if (XTranslateCoordinates(display, XWindowOf(window), DefaultRootWindow(display), client.x,
+                            client.y, &x, &y, &child) == 0 ||
+      trap.failed("XTranslateCoordinates"))
     return std::nullopt;
   return Point{x, y};
 }
 
-std::optional<Rect> WindowRect(NativeHandle window) {
+std::optional<Rect> WindowRect(WindowHandle window) {
   const auto size = ClientRect(window);
   const auto origin = size ? ClientToScreen(window, {0, 0}) : std::nullopt;
   if (!origin) return std::nullopt;
   return Rect{origin->x, origin->y, origin->x + size->right, origin->y + size->bottom};
 }
 
-bool IsMinimised(NativeHandle window) {
+bool IsMinimised(WindowHandle window) {
   Display* display = Connection();
-  if (display == nullptr) return false;
+  if (display == nullptr || !window) return false;
   ErrorTrap trap(display);
   const Atom wmState = AtomsOf(display).wmState;
-  const auto state = PropertyBytes(display, static_cast<Window>(window), wmState, wmState);
+  const auto state = PropertyBytes(display, XWindowOf(window), wmState, wmState);
   long value = 0;
   if (state && state->size() >= sizeof value) std::memcpy(&value, state->data(), sizeof value);
   return value == IconicState;
 }
 
-bool IsVisible(NativeHandle window) {
+bool IsVisible(WindowHandle window) {
   Display* display = Connection();
-  if (display == nullptr) return false;
-  const auto attributes = AttributesOf(display, static_cast<Window>(window));
+  if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return false;
+  const auto attributes = AttributesOf(display, XWindowOf(window));
   return attributes && attributes->map_state == IsViewable;
 }
 

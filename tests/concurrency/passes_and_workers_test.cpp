@@ -17,11 +17,12 @@
 namespace yunfan {
 namespace {
 
-constexpr platform::NativeHandle kFiveTables[] = {0x500, 0x501}, kTongbiTable = 0x700;
+constexpr WindowHandle kFiveTables[] = {WindowHandle(0x500), WindowHandle(0x501)},
+                       kTongbiTable{0x700};
 constexpr int32_t kWidth = 97, kHeight = 89;
 
 struct PostedClick {
-  platform::NativeHandle window;
+  WindowHandle window;
   MatchPoint at;
 };
 
@@ -31,16 +32,16 @@ class BusyTable : public CycleEnvironment {
  public:
   explicit BusyTable(WorkerThreads& workers) : workers_(workers) {}
 
-  platform::NativeHandle FindFivePlayerTable() override {
+  WindowHandle FindFivePlayerTable() override {
     return kFiveTables[lookups_.fetch_add(1, std::memory_order_relaxed) % 2];
   }
-  platform::NativeHandle FindTongbiTable() override { return kTongbiTable; }
-  MatchPoint FindTemplate(std::span<const uint8_t>, platform::NativeHandle) override {
+  WindowHandle FindTongbiTable() override { return kTongbiTable; }
+  MatchPoint FindTemplate(std::span<const uint8_t>, WindowHandle) override {
     const uint32_t n = searches_.fetch_add(1, std::memory_order_relaxed);
     if (n % 3 == 0) return {};
     return {static_cast<int32_t>(n % kWidth), static_cast<int32_t>(n % kHeight)};
   }
-  void Click(platform::NativeHandle window, MatchPoint at) override {
+  void Click(WindowHandle window, MatchPoint at) override {
     std::lock_guard lock(mutex_);
     clicks_.push_back({window, at});
   }

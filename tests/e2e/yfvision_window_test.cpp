@@ -29,7 +29,7 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
   ImageLibrary::Start();
   const auto sim = TableSim::Start({"--mode", "five"});
   ASSERT_NE(sim, nullptr);
-  const std::string frame = std::to_string(sim->gameFrame());
+  const std::string frame = std::to_string(sim->gameFrame().value());
 
   const Outcome window = Yfvision(
       {"window", "qmzr3.14159265358979323846264338", "斗牛1百场 ", "--child", "HELLO", "游戏框架"});

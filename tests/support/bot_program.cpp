@@ -15,17 +15,17 @@ using namespace std::chrono_literals;
 std::unique_ptr<BotProgram> BotProgram::Start() {
   std::unique_ptr<BotProgram> bot(new BotProgram);
   bot->process_ = ChildProcess::Start(YF_YUNFAN, {});
-  for (int i = 0; bot->process_ && i < 200 && bot->window_ == 0; ++i) {
+  for (int i = 0; bot->process_ && i < 200 && !bot->window_; ++i) {
     std::this_thread::sleep_for(100ms);
-    bot->window_ =
-        platform::FindWindowByClassAndTitle(0, platform::kMainWindowClass, "云帆桌伴V2.0 永久免费");
+    bot->window_ = platform::FindWindowByClassAndTitle({}, platform::kMainWindowClass,
+                                                       "云帆桌伴V2.0 永久免费");
   }
-  if (bot->window_ == 0) return nullptr;
+  if (!bot->window_) return nullptr;
   std::this_thread::sleep_for(500ms);
   return bot;
 }
 
-void BotProgram::Click(platform::Point control) {
+void BotProgram::Click(Point control) {
   const auto at = platform::ClientToScreen(window_, control);
   if (!at) return;
   RunXdotool("mousemove " + std::to_string(at->x) + " " + std::to_string(at->y) + " click 1");

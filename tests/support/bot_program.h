@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/bgra_image.h"
-#include "platform/handles.h"
+#include "core/bgra_image.h"
+#include "core/handles.h"
 #include "platform/window.h"
 #include "tests/support/child_process.h"
 
@@ -13,9 +13,9 @@ namespace yunfan::testing_support {
 
 // Client points of the main window's controls (their middles, or their boxes).
 namespace control_point {
-inline constexpr platform::Point kFivePlayerRadio{26, 32}, kTongbiRadio{30, 128},
-    kGrabBanker{28, 52}, kChangeTable{29, 76}, kExtraFeatures{122, 33}, kSlamOutLook{202, 43},
-    kRandomBet{202, 67}, kStart{212, 131}, kStop{292, 130};
+inline constexpr Point kFivePlayerRadio{26, 32}, kTongbiRadio{30, 128}, kGrabBanker{28, 52},
+    kChangeTable{29, 76}, kExtraFeatures{122, 33}, kSlamOutLook{202, 43}, kRandomBet{202, 67},
+    kStart{212, 131}, kStop{292, 130};
 }
 
 // The bot program, started for one test and closed by it, driven as a person
@@ -25,9 +25,9 @@ class BotProgram {
   // Null when its main window did not come up.
   static std::unique_ptr<BotProgram> Start();
 
-  platform::NativeHandle window() const { return window_; }
+  WindowHandle window() const { return window_; }
 
-  void Click(platform::Point control);
+  void Click(Point control);
 
   // What the screen shows of the window's client area.
   BgraImage ClientScreenshot() const;
@@ -39,7 +39,7 @@ class BotProgram {
  private:
   BotProgram() = default;
   std::unique_ptr<ChildProcess> process_;
-  platform::NativeHandle window_ = 0;
+  WindowHandle window_;
 };
 
 }  // namespace yunfan::testing_support

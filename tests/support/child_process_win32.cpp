@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/win32/text.h"
+#include "platform/win32/wide_text.h"
 #include "tests/support/child_process.h"
 
 namespace yunfan::testing_support {

@@ -29,7 +29,7 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   if (!sim->process_) return nullptr;
   const auto ready = sim->WaitForEvents("ready", 0, 1, 20s);
   if (ready.empty()) return nullptr;
-  sim->gameFrame_ = static_cast<platform::NativeHandle>(ready.front()["window"].number());
+  sim->gameFrame_ = WindowHandle(static_cast<std::uintptr_t>(ready.front()["window"].number()));
   SettleDisplay();
   return sim;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
+#include "core/handles.h"
 #include "tests/support/child_process.h"
 #include "tests/support/json_lines.h"
 
@@ -21,7 +21,7 @@ class TableSim {
   static std::unique_ptr<TableSim> Start(std::vector<std::string> arguments);
   ~TableSim();
 
-  platform::NativeHandle gameFrame() const { return gameFrame_; }
+  WindowHandle gameFrame() const { return gameFrame_; }
   std::vector<Json> Log() const { return ReadJsonLines(logPath_); }
   std::vector<Json> Events(std::string_view kind) const;
 
@@ -42,7 +42,7 @@ class TableSim {
   TableSim() = default;
   std::unique_ptr<ChildProcess> process_;
   std::string logPath_;
-  platform::NativeHandle gameFrame_ = 0;
+  WindowHandle gameFrame_;
 };
 
 // Lets the display settle after windows appear, move or change.

@@ -43,8 +43,8 @@ void ExpectEmpty(新位图操作类& image) {
   EXPECT_EQ(image.GetDibWidth(), 0);
   EXPECT_EQ(image.GetDibHeight(), 0);
   EXPECT_EQ(image.GetDibBitCount(), 0);
-  EXPECT_EQ(image.GetBitmapHandle(), 0u);
-  EXPECT_EQ(image.GetMemoryDc(), 0u);
+  EXPECT_FALSE(image.GetBitmapHandle());
+  EXPECT_FALSE(image.GetMemoryDc());
   EXPECT_EQ(image.GetPackedDibAddress(), nullptr);
   EXPECT_EQ(image.GetPixelDataAddress(), nullptr);
   EXPECT_EQ(image.GetPaletteAddress(), nullptr);
@@ -68,7 +68,7 @@ TEST(BitmapObjectTest, FreshAndReleasedObjectsAreEmpty) {
   ASSERT_TRUE(image.CreateBlank(4, 4, 24));
   image.Release();
   ExpectEmpty(image);
-  EXPECT_NE(image.GetScreenDc(), 0u);
+  EXPECT_TRUE(image.GetScreenDc());
 }
 
 TEST(BitmapObjectTest, RowStrideForBits) {
@@ -311,7 +311,7 @@ TEST_F(LoadTest, BitmapHandleCopiesAnotherObjectsImage) {
   ASSERT_TRUE(source.ConvertDepth(8));
   EXPECT_EQ(copy.GetPixelBytes(), source.GetPixelBytes());
 
-  EXPECT_FALSE(copy.LoadFromBitmapHandle(0));
+  EXPECT_FALSE(copy.LoadFromBitmapHandle(BitmapHandle()));
   ExpectEmpty(copy);
 }
 

@@ -23,10 +23,9 @@ TEST_F(ImageLibraryTest, StartCreatesElevenPermitsAndFourEmptySharedBitmaps) {
   for (std::size_t i = 0; i < kPermitCount; ++i)
     permits.insert(&library.Permit(static_cast<PermitId>(i)));
   EXPECT_EQ(permits.size(), kPermitCount);
-  for (新位图操作类* shared :
-       {&library.ColourProbeBitmap(), &library.ColourByteBitmap(), &library.ImageConvertBitmap(),
-        &library.PatternBitmap()}) {
-    EXPECT_EQ(shared->GetBitmapHandle(), 0u);
+  for (新位图操作类* shared : {&library.ColourProbeBitmap(), &library.ColourByteBitmap(),
+                               &library.ImageConvertBitmap(), &library.PatternBitmap()}) {
+    EXPECT_FALSE(shared->GetBitmapHandle());
     EXPECT_TRUE(shared->GetPixelBytes().empty());
   }
   ImageLibrary::Stop();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bot/button_templates.h"
-#include "platform/bgra_image.h"
+#include "core/bgra_image.h"
 #include "tools/table-sim/log_lines.h"
 #include "tools/table-sim/table_layout.h"
 

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "bot/button_templates.h"
-#include "platform/win32/text.h"
+#include "core/utf8.h"
+#include "platform/arguments.h"
 #include "tools/table-sim/table_session.h"
 #include "tools/table-sim/window_tree.h"
 
@@ -31,26 +32,10 @@ constexpr int kFrameMargin = 4;
 constexpr int kTablePosition = 32;
 constexpr COLORREF kMarginColour = RGB(0x20, 0x20, 0x20);
 
-using platform::win32::Widen;
-
-std::string Narrow(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();  // the terminating zero
-  return narrow;
-}
-
-// The command line as UTF-8, without the program name; the narrow argv of
-// main() would lose characters outside the ANSI code page.
-std::vector<std::string> Arguments() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 1; wide && i < count; ++i) arguments.push_back(Narrow(wide[i]));
-  if (wide) LocalFree(wide);
-  return arguments;
+// The W functions' UTF-16 from our UTF-8 texts.
+std::wstring Widen(std::string_view utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  return {wide.begin(), wide.end()};
 }
 
 // Window coordinates must be physical pixels, as the bot's captures are.
@@ -281,8 +266,8 @@ int Run(const Options& options) {
 }  // namespace
 }  // namespace yunfan::table_sim
 
-int main() {
+int main(int argc, char** argv) {
   using namespace yunfan::table_sim;
-  const std::vector<std::string> arguments = Arguments();
+  const std::vector<std::string> arguments = yunfan::platform::CommandLineArguments(argc, argv);
   return RunCommandLine(arguments, Run);
 }

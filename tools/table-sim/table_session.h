@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgra_image.h"
+#include "core/bgra_image.h"
 #include "tools/table-sim/frame_renderer.h"
 #include "tools/table-sim/log_lines.h"
 #include "tools/table-sim/mouse_message.h"

@@ -161,10 +161,10 @@ int32_t BitsOption(const Words& words, int32_t fallback) {
   return value;
 }
 
-platform::NativeHandle ParseHandle(const std::string& text, const std::string& what) {
+WindowHandle ParseHandle(const std::string& text, const std::string& what) {
   const int64_t value = ParseNumber(text, what);
   if (value < 0) throw Failure(what + ": not a window handle: " + text);
-  return static_cast<platform::NativeHandle>(value);
+  return WindowHandle(static_cast<std::uintptr_t>(value));
 }
 
 int Find(const Words& words, std::ostream& out) {
@@ -213,24 +213,25 @@ int Convert(const Words& words, std::ostream&) {
 
 int Window(const Words& words, std::ostream& out) {
   ExpectPositional(words, 2, "window CLASS TITLE");
-  platform::NativeHandle window =
-      platform::FindWindowByClassAndTitle(0, words.positional[0], words.positional[1]);
-  if (const auto child = words.options.find("--child"); child != words.options.end() && window != 0)
+  WindowHandle window =
+      platform::FindWindowByClassAndTitle({}, words.positional[0], words.positional[1]);
+  if (const auto child = words.options.find("--child"); child != words.options.end() && window)
     window = platform::FindWindowByClassAndTitle(window, child->second[0], child->second[1]);
-  out << window << '\n';
-  return window != 0 ? kFound : kNotFound;
+  out << window.value() << '\n';
+  return window ? kFound : kNotFound;
 }
 
 int Capture(const Words& words, std::ostream&) {
   ExpectPositional(words, 1, "capture OUT");
   const auto windowOption = words.options.find("--window");
-  const platform::NativeHandle window =
-      windowOption == words.options.end() ? 0 : ParseHandle(windowOption->second[0], "--window");
+  const WindowHandle window = windowOption == words.options.end()
+                                  ? WindowHandle()
+                                  : ParseHandle(windowOption->second[0], "--window");
   int32_t rect[4] = {0, 0, 0, 0};
   if (const auto given = words.options.find("--rect"); given != words.options.end())
     for (int i = 0; i < 4; ++i) rect[i] = ParseInt32(given->second[i], "--rect");
   const bool fromWindow = words.options.count("--from-window") != 0;
-  if (fromWindow && window == 0) throw Failure("--from-window needs --window");
+  if (fromWindow && !window) throw Failure("--from-window needs --window");
   const int32_t bits = BitsOption(words, 0);
 
   新位图操作类 image;
@@ -238,8 +239,7 @@ int Capture(const Words& words, std::ostream&) {
   if (fromWindow) {
     taken = image.CaptureWindow(window, rect[0], rect[1], rect[2], rect[3], bits);
   } else {
-    const auto origin =
-        window != 0 ? platform::ClientToScreen(window, {0, 0}) : platform::Point{0, 0};
+    const auto origin = window ? platform::ClientToScreen(window, {0, 0}) : Point{0, 0};
     if (!origin) throw Failure("--window: no such window");
     taken = image.CaptureScreen(origin->x + rect[0], origin->y + rect[1], rect[2], rect[3], bits);
   }
