@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/handles.h"
 #include "vision/match_point.h"
 
 namespace yunfan {
 
 // A point of a list that a search extends.
-struct ListPoint {
-  int32_t x = 0;
-  int32_t y = 0;
-  friend bool operator==(const ListPoint&, const ListPoint&) = default;
-};
+using ListPoint = Point;
 
 // The image-recognition object. It holds one text style; the searches use
 // none of it and keep their lasting state in the image library, each behind
