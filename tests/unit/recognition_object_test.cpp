@@ -162,6 +162,10 @@ TEST_F(RecognitionObjectTest, ByteOperations) {
   EXPECT_EQ(recogniser_.FindByteNear(bytes, 21, 1, 3), -1);
   EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{7, 200, 9}, 0, 200), 2);
   EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{}, 0), -1);
+  // An omitted wildcard counts as 0, like every omitted parameter: byte 0 of
+  // the needle then matches anything; -1 asks for no wildcard.
+  EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{0, 5, 9}), 2);
+  EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{0, 5, 9}, 0, -1), -1);
   EXPECT_TRUE(recogniser_.BytesMatch(Bytes{1, 2, 3}, Bytes{1, 9, 3}, -1, 7));
   EXPECT_FALSE(recogniser_.BytesMatch(Bytes{1, 2, 3}, Bytes{1, 9, 3}, -1, 6));
 }
