@@ -185,14 +185,18 @@ bool HasAcceptableSize(const RawHeader& header) {
 
 // Colour-table entries the file declares: the used count of an info header
 // (0 meaning the full 2^bits), always the full table for a core header. Deeper
-// images may carry a table too; it is skipped. Empty if the count is invalid.
+// images may carry a table of any size; it is never read, since the pixel
+// offset says where the rows begin. Writers announce 8-bit tables of more than
+// 256 entries, of which an index can name only the first 256: those are the
+// table. Empty if the count is invalid.
 std::optional<uint32_t> DeclaredColourCount(const RawHeader& header) {
   const uint32_t fullTable = header.bits <= 8 ? 1u << header.bits : 0;
   if (header.coreHeader) return fullTable;
-  if (header.coloursUsed > kMaxColourTableEntries) return std::nullopt;
-  if (header.bits > 8) return header.coloursUsed;
+  if (header.bits > 8) return 0;
+  if (header.coloursUsed == 0) return fullTable;
+  if (header.bits == 8) return std::min(header.coloursUsed, fullTable);
   if (header.coloursUsed > fullTable) return std::nullopt;
-  return header.coloursUsed == 0 ? fullTable : header.coloursUsed;
+  return header.coloursUsed;
 }
 
 std::array<uint32_t, 3> DefaultMasks(uint16_t bits) {
@@ -470,16 +474,17 @@ std::optional<BgraImage> DecodeUncompressed(std::span<const uint8_t> file, const
 }
 
 // Where a run-length stream writes next. The stream starts at the bottom row
-// and may only move right within a row and upwards.
+// and may only move right within a row and upwards. Runs and literals may
+// reach past the end of their row, as writers that encode the padded row
+// make them: what lies past the end is dropped, and the cursor stays there.
 class RunLengthCanvas {
  public:
   RunLengthCanvas(BgraImage& image, const ColourTable& table) : image_(image), table_(table) {}
 
-  bool fits(uint32_t count) const {
-    return line_ < height() && column_ + count <= static_cast<uint32_t>(image_.width);
-  }
-  // Callers check fits() first.
+  bool onImage() const { return line_ < height(); }
+  // Callers check onImage() first.
   void put(uint32_t index) {
+    if (column_ >= width()) return;
     PutColour(OutputRow(image_, image_.height - 1 - static_cast<int32_t>(line_)), column_,
               table_[index]);
     ++column_;
@@ -492,11 +497,12 @@ class RunLengthCanvas {
   bool move(uint32_t right, uint32_t up) {
     column_ += right;
     line_ += up;
-    return line_ < height() && column_ <= static_cast<uint32_t>(image_.width);
+    return line_ < height() && column_ <= width();
   }
   bool complete() const { return line_ >= height(); }
 
  private:
+  uint32_t width() const { return static_cast<uint32_t>(image_.width); }
   uint32_t height() const { return static_cast<uint32_t>(image_.height); }
 
   BgraImage& image_;
@@ -508,7 +514,7 @@ class RunLengthCanvas {
 // An encoded run repeats one byte: 8-bit streams repeat the index, 4-bit
 // streams alternate its two halves.
 bool PaintRun(RunLengthCanvas& canvas, uint32_t count, uint8_t value, bool fourBit) {
-  if (!canvas.fits(count)) return false;
+  if (!canvas.onImage()) return false;
   for (uint32_t i = 0; i < count; ++i) {
     if (!fourBit) {
       canvas.put(value);
@@ -523,7 +529,7 @@ bool PaintRun(RunLengthCanvas& canvas, uint32_t count, uint8_t value, bool fourB
 // words.
 bool PaintAbsolute(LittleEndianReader& reader, RunLengthCanvas& canvas, uint32_t count,
                    bool fourBit) {
-  if (!canvas.fits(count)) return false;
+  if (!canvas.onImage()) return false;
   const std::size_t size = fourBit ? (count + 1) / 2 : count;
   std::span<const uint8_t> indices = reader.bytes(size);
   if (reader.failed()) return false;

@@ -19,7 +19,10 @@ inline constexpr int32_t kMaxBmpDimension = 32768;
 // bottom-up). Colour-table images expand through their table, and an index
 // past the table's end reads as black; bitfield channels narrower than 8 bits
 // are widened by repeating their bits, wider ones keep their top 8 bits.
-// Pixels a run-length stream skips stay black.
+// Pixels a run-length stream skips stay black; those its runs put past the
+// end of a row are dropped. An 8-bit header may announce more than 256
+// colours: the first 256 are the table. Deeper images may carry a colour
+// table of any size, which is not used.
 // The result is top-down and keeps the file's blue, green and red bytes; the
 // fourth byte is 0. Anything malformed, truncated or oversized gives
 // std::nullopt: besides each side's limit, a picture of more than 2^26 pixels

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/nearest_colour.h"
 #include "core/colour.h"
+#include "core/dib_stride.h"
+#include "bitmap/palette.h"
+#include "bitmap/pixel_convert.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
 #include "vision/colour_search.h"
@@ -23,6 +27,21 @@ constexpr uint32_t kNoColour = 0xFFFFFFFF;
 // bitmap object, so two of them on two threads share nothing.
 uint8_t PixelValueOf(ColourRef colour) {
   return NearestPalette256Index(colour.blue(), colour.green(), colour.red());
+}
+
+// A picture's pixels as an 8-bit image stores them: bottom row first, each
+// row padded with 0 to a multiple of 4 bytes. Converted straight from the
+// decoded pixels by the rule of every 8-bit image, on memory of the call's
+// own, so any number of threads may convert at once.
+std::vector<uint8_t> EightBitRowsOf(const BgraView& image) {
+  const auto stride = static_cast<std::size_t>(DibRowStride(image.width, 8));
+  std::vector<uint8_t> rows(stride * static_cast<std::size_t>(image.height), 0);
+  const ConstPixelRows source{
+      image.row(image.height - 1), -image.stride, image.width, image.height, 32, {}};
+  const PixelRows target{
+      rows.data(), static_cast<std::ptrdiff_t>(stride), image.width, image.height, 8, Palette256()};
+  if (!ConvertPixels(source, target)) return {};
+  return rows;
 }
 
 // Decodes a BMP file into an 8-bit image kept in `cache`. An empty `bmp`
@@ -166,29 +185,16 @@ int32_t 识图3类::FindAllTemplatesInImage(std::vector<ListPoint>& matches,
 }
 
 int32_t 识图3类::ColourToPixelValue(uint32_t colour) const {
-  新位图操作类& probe = ImageLibrary::Get().ColourProbeBitmap();
-  probe.CreateBlank(1, 1, 32);
-  probe.WritePixel(0, 0, colour);
-  probe.ConvertDepth(8);
-  const std::vector<uint8_t> pixels = probe.GetPixelBytes();
-  return pixels.empty() ? -1 : pixels.front();
+  return PixelValueOf(ColourRef(colour));
 }
 
 std::vector<uint8_t> 识图3类::ColourToPixelByte(uint32_t colour) const {
-  新位图操作类& probe = ImageLibrary::Get().ColourByteBitmap();
-  probe.CreateBlank(1, 1, 32);
-  probe.WritePixel(0, 0, colour);
-  probe.ConvertDepth(8);
-  std::vector<uint8_t> pixels = probe.GetPixelBytes();
-  pixels.resize(std::min<std::size_t>(pixels.size(), 1));
-  return pixels;
+  return {PixelValueOf(ColourRef(colour))};
 }
 
 std::vector<uint8_t> 识图3类::ImageToPixelBytes(std::span<const uint8_t> image) const {
-  新位图操作类& converter = ImageLibrary::Get().ImageConvertBitmap();
-  converter.LoadFromBmpBytes(image);
-  converter.ConvertDepth(8);
-  return converter.GetPixelBytes();
+  const std::optional<BgraImage> decoded = DecodeBmp(image);
+  return decoded ? EightBitRowsOf(decoded->view()) : std::vector<uint8_t>{};
 }
 
 int32_t 识图3类::FindByteNear(std::span<const uint8_t> bytes, int32_t value, int32_t tolerance,

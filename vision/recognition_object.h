@@ -22,8 +22,10 @@ using ListPoint = Point;
 // or picture coordinates, x from the left and y from the top.
 //
 // Pictures (templates, images) are passed as the bytes of a whole BMP file.
-// An omitted parameter counts as 0; only the colour of the colour searches
-// tells an omitted value (continue the last search) from a supplied one.
+// An omitted parameter counts as 0 (so an omitted wildcard of FindBytesNear
+// makes byte 0 the wildcard; -1 asks for none); only the colour of the colour
+// searches tells an omitted value (continue the last search) from a supplied
+// one.
 class 识图3类 {
  public:
   识图3类() = default;
@@ -54,7 +56,7 @@ class 识图3类 {
   int32_t FindByteNear(std::span<const uint8_t> bytes, int32_t value, int32_t tolerance,
                        int32_t start = 0) const;
   int32_t FindBytesNear(std::span<const uint8_t> haystack, std::span<const uint8_t> needle,
-                        int32_t start = 0, int32_t wildcard = -1, int32_t tolerance = 0) const;
+                        int32_t start = 0, int32_t wildcard = 0, int32_t tolerance = 0) const;
   bool BytesMatch(std::span<const uint8_t> first, std::span<const uint8_t> second, int32_t wildcard,
                   int32_t tolerance) const;
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "bitmap/palette.h"
@@ -349,6 +351,94 @@ TEST(BitmapObjectTest, CopyRegionToDefaultsAndEdgeCases) {
   新位图操作类 empty;
   EXPECT_FALSE(empty.CopyRegionTo(whole));
   EXPECT_EQ(whole.GetWidth(), 6);
+}
+
+// A region copy as a rule over the target's pixels: the target is
+// (targetX + width) x (targetY + height), and its pixel (tx, ty) shows source
+// pixel (tx - targetX + x, ty - targetY + y) when that lies in the region and
+// in the source, black otherwise.
+struct RegionCopy {
+  int32_t x = 0, y = 0;
+  std::optional<int32_t> width, height;
+  int32_t targetX = 0, targetY = 0;
+};
+
+void ExpectCopiedByTheRule(新位图操作类& source, const RegionCopy& copy) {
+  constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+  const int64_t width = copy.width.value_or(source.GetWidth());
+  const int64_t height = copy.height.value_or(source.GetHeight());
+  const int64_t targetWidth = copy.targetX + width, targetHeight = copy.targetY + height;
+  const bool fits =
+      targetWidth > 0 && targetHeight > 0 && targetWidth <= kInt32Max && targetHeight <= kInt32Max;
+  新位图操作类 target;
+  ASSERT_TRUE(target.CreateBlank(1, 1, 24));
+  const bool copied = source.CopyRegionTo(target, copy.x, copy.y, copy.width, copy.height,
+                                          copy.targetX, copy.targetY);
+  ASSERT_EQ(copied, fits);
+  if (!copied) {
+    EXPECT_EQ(target.GetWidth(), 1) << "a refused size leaves the target alone";
+    return;
+  }
+  ASSERT_EQ(target.GetWidth(), targetWidth);
+  ASSERT_EQ(target.GetHeight(), targetHeight);
+  ASSERT_EQ(target.GetBitsPerPixel(), source.GetBitsPerPixel());
+  for (int32_t ty = 0; ty < targetHeight; ++ty)
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+      const int64_t column = int64_t{tx} - copy.targetX, row = int64_t{ty} - copy.targetY;
+      const int64_t sx = column + copy.x, sy = row + copy.y;
+      const bool inRegion = column >= 0 && row >= 0 && column < width && row < height;
+      const bool inSource = sx >= 0 && sy >= 0 && sx < source.GetWidth() && sy < source.GetHeight();
+      const uint32_t expected = inRegion && inSource ? source.ReadPixel(static_cast<int32_t>(sx),
+                                                                        static_cast<int32_t>(sy))
+                                                     : kBlack;
+      ASSERT_EQ(target.ReadPixel(tx, ty), expected) << tx << "," << ty;
+    }
+}
+
+// Regions reaching past the source on any side, placed anywhere in the
+// target, down to the most extreme sizes and offsets: a copy costs the pixels
+// copied, not the region asked for.
+TEST(BitmapObjectTest, CopyRegionToFollowsTheRuleForEveryRegion) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kBillion = 1 << 30;
+  const RegionCopy cases[] = {
+      {},
+      {1, 2, 3, 2, 0, 0},
+      {1, 2, 3, 2, 4, 1},
+      {-2, -1, 5, 4, 0, 0},
+      {-2, -1, std::nullopt, std::nullopt, 3, 2},
+      {4, 3, 9, 9, 0, 0},
+      {6, 5, 2, 2, 1, 1},
+      {2, 1, 4, 3, -2, -1},
+      {0, 0, -3, 2, 5, 0},
+      {0, 0, 0, 2, 0, 0},
+      {0, 0, 2, 2, kMax, 0},
+      {0, 0, 2, 2, 0, kMin},
+      {kMin, kMin, 2, 2, 0, 0},
+      {kMax, kMax, 2, 2, 1, 1},
+      // Huge regions from a small source into a small target.
+      {0, 0, kMax, 3, -(kMax - 7), 0},
+      {0, 0, 3, kMax, 0, -(kMax - 7)},
+      {-kBillion, 0, kBillion + 8, 4, -kBillion, 0},
+      {0, -kBillion, 7, kBillion + 6, 0, -kBillion},
+      {-kBillion, -kBillion, kBillion + 8, kBillion + 6, -kBillion + 1, -kBillion + 2},
+      {kMin, 0, kMax, 2, kMin + 9, 0},
+      {0, 0, kMax, kMax, kMin + 9, kMin + 9},
+  };
+  for (const int32_t bits : {1, 8, 24}) {
+    新位图操作类 source;
+    Paint(source, 6, 5, bits, [bits](int32_t x, int32_t y) {
+      return bits == 1 ? ((x + y) % 3 ? kWhite : kBlack) : Gradient(x + 1, y + 1);
+    });
+    for (const RegionCopy& copy : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << bits << " bits, from " << copy.x << "," << copy.y << " size "
+                   << copy.width.value_or(-1) << "x" << copy.height.value_or(-1) << " to "
+                   << copy.targetX << "," << copy.targetY);
+      ExpectCopiedByTheRule(source, copy);
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -35,14 +36,21 @@ TEST_F(ImageLibraryTest, StartCreatesElevenPermitsAndFourEmptySharedBitmaps) {
 TEST_F(ImageLibraryTest, PermitsOfDifferentSearchesDoNotBlockEachOther) {
   ImageLibrary::Start();
   ImageLibrary& library = ImageLibrary::Get();
-  PermitGuard template_search(library.Permit(PermitId::FindTemplateInWindow));
-  std::atomic<bool> entered{false};
-  std::thread colour_search([&] {
+  许可证类& templateSearch = library.Permit(PermitId::FindTemplateInWindow);
+  templateSearch.Enter();
+  std::promise<void> entered;
+  std::future<void> enteredSignal = entered.get_future();
+  std::thread colourSearch([&] {
     PermitGuard guard(library.Permit(PermitId::FindColourInWindow));
-    entered = true;
+    entered.set_value();
   });
-  colour_search.join();
-  EXPECT_TRUE(entered);
+  // A bounded wait while the template search's permit is still held: were the
+  // two one lock, the colour search would get in only after the release.
+  const bool enteredWhileHeld =
+      enteredSignal.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  templateSearch.Leave();
+  colourSearch.join();
+  EXPECT_TRUE(enteredWhileHeld);
 }
 
 TEST_F(ImageLibraryTest, StartsAgainAfterStop) {

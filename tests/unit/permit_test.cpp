@@ -22,8 +22,15 @@ class Contender {
         }) {}
   ~Contender() { thread_.join(); }
   bool entered() const { return entered_; }
-  void WaitUntilEntered() const {
-    while (!entered_) std::this_thread::sleep_for(1ms);
+  // A bounded wait: a permit that wrongly keeps the thread out fails the test
+  // instead of hanging it.
+  bool EntersWithin(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!entered_) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
   }
 
  private:
@@ -38,7 +45,7 @@ TEST(PermitTest, SecondThreadWaitsUntilHolderLeaves) {
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(other.entered());
   permit.Leave();
-  other.WaitUntilEntered();
+  EXPECT_TRUE(other.EntersWithin(10s));
 }
 
 TEST(PermitTest, HolderEntersTwiceAndMustLeaveTwice) {
@@ -50,7 +57,7 @@ TEST(PermitTest, HolderEntersTwiceAndMustLeaveTwice) {
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(other.entered());
   permit.Leave();
-  other.WaitUntilEntered();
+  EXPECT_TRUE(other.EntersWithin(10s));
 }
 
 TEST(PermitTest, DifferentPermitsDoNotBlockEachOther) {
@@ -58,8 +65,11 @@ TEST(PermitTest, DifferentPermitsDoNotBlockEachOther) {
   许可证类 second;
   first.Enter();
   Contender other(second);
-  other.WaitUntilEntered();
+  // Checked while the first is still held; leaving it before the check lets
+  // the contender in even if the two permits were one lock.
+  const bool enteredWhileFirstHeld = other.EntersWithin(10s);
   first.Leave();
+  EXPECT_TRUE(enteredWhileFirstHeld);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "bitmap/bitmap_object.h"
 #include "vision/image_library.h"
@@ -156,12 +157,72 @@ TEST_F(RecognitionObjectTest, ColourAndImageConversions) {
   EXPECT_TRUE(recogniser_.ImageToPixelBytes(Bytes{1, 2, 3}).empty());
 }
 
+// What the conversions gave when they went through a bitmap object: the
+// colour written into a 32-bit pixel and the image converted to 8 bits.
+int32_t PixelValueThroughBitmap(uint32_t colour) {
+  新位图操作类 probe;
+  probe.CreateBlank(1, 1, 32);
+  probe.WritePixel(0, 0, colour);
+  probe.ConvertDepth(8);
+  const Bytes pixels = probe.GetPixelBytes();
+  return pixels.empty() ? -1 : pixels.front();
+}
+
+Bytes PixelBytesThroughBitmap(const Bytes& image) {
+  新位图操作类 converter;
+  converter.LoadFromBmpBytes(image);
+  converter.ConvertDepth(8);
+  return converter.GetPixelBytes();
+}
+
+// Each thread converts every colour and picture again and again; the results
+// must be those of one thread converting through its own bitmap object.
+TEST_F(RecognitionObjectTest, ConversionsOnManyThreadsAtOnceGiveTheSingleThreadResults) {
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 48; ++i) colours.push_back((i * 0x3B1D57u + 0x0F0E0Du) & 0xFFFFFFu);
+  const std::vector<Bytes> pictures = {
+      Picture(7, 3,
+              [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x2A1B3C + y * 0x55); }),
+      Flat(1, 1, kBlue),
+      Picture(13, 5, [](int32_t x, int32_t y) { return (x + y) % 2 ? kWhite : kRed; }),
+      Bytes{'B', 'M', 1, 2, 3}};
+  std::vector<int32_t> expectedValues;
+  for (uint32_t colour : colours) expectedValues.push_back(PixelValueThroughBitmap(colour));
+  std::vector<Bytes> expectedBytes;
+  for (const Bytes& picture : pictures) expectedBytes.push_back(PixelBytesThroughBitmap(picture));
+  ASSERT_TRUE(expectedBytes.back().empty());
+
+  constexpr int kThreads = 4, kRounds = 30;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      const 识图3类 recogniser;
+      for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+          if (recogniser.ColourToPixelValue(colours[i]) != expectedValues[i]) ++mismatches[t];
+          if (recogniser.ColourToPixelByte(colours[i]) !=
+              Bytes{static_cast<uint8_t>(expectedValues[i])})
+            ++mismatches[t];
+        }
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+          if (recogniser.ImageToPixelBytes(pictures[i]) != expectedBytes[i]) ++mismatches[t];
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
 TEST_F(RecognitionObjectTest, ByteOperations) {
   const Bytes bytes{10, 20, 30};
   EXPECT_EQ(recogniser_.FindByteNear(bytes, 21, 1), 2);
   EXPECT_EQ(recogniser_.FindByteNear(bytes, 21, 1, 3), -1);
   EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{7, 200, 9}, 0, 200), 2);
   EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{}, 0), -1);
+  // An omitted wildcard counts as 0, like every omitted parameter: byte 0 of
+  // the needle then matches anything; -1 asks for no wildcard.
+  EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{0, 5, 9}), 2);
+  EXPECT_EQ(recogniser_.FindBytesNear(Bytes{1, 7, 5, 9}, Bytes{0, 5, 9}, 0, -1), -1);
   EXPECT_TRUE(recogniser_.BytesMatch(Bytes{1, 2, 3}, Bytes{1, 9, 3}, -1, 7));
   EXPECT_FALSE(recogniser_.BytesMatch(Bytes{1, 2, 3}, Bytes{1, 9, 3}, -1, 6));
 }

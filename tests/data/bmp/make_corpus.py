@@ -193,7 +193,9 @@ def indexed(name, width, height, bits, top_down=False, header_size=INFO, colours
 
 
 def truecolour(name, width, height, bits, top_down=False, header_size=INFO, table_entries=0,
-               gap=b"", drop_last_padding=False):
+               gap=b"", drop_last_padding=False, declared_colours=None):
+    """A 24- or 32-bit picture; a colour table of `table_entries` (declared as
+    `declared_colours` when given) is carried but never used."""
     grid = colour_grid(width, height)
     if bits == 24:
         rows = [b"".join(bytes(c) for c in row) for row in grid]
@@ -202,7 +204,8 @@ def truecolour(name, width, height, bits, top_down=False, header_size=INFO, tabl
         rows = [b"".join(bytes(c) + bytes(((x * 50 + 1) & 255,)) for x, c in enumerate(row))
                 for row in grid]
     header = info_header(width, -height if top_down else height, bits, size=header_size,
-                         colours_used=table_entries)
+                         colours_used=table_entries if declared_colours is None
+                         else declared_colours)
     pixels = store(rows, top_down)
     if drop_last_padding:
         pixels = pixels[:len(pixels) - (-len(rows[0]) % 4)]
@@ -211,11 +214,12 @@ def truecolour(name, width, height, bits, top_down=False, header_size=INFO, tabl
 
 
 def masked(name, width, height, bits, masks, compression=BI_BITFIELDS, header_size=INFO,
-           top_down=False, decoded_masks=None, junk_bits=0):
+           top_down=False, decoded_masks=None, junk_bits=0, table_entries=0):
     """A 16- or 32-bit picture whose channels sit under `masks` (red, green,
     blue[, alpha]). `decoded_masks` is what the decoder should apply when it
     differs from what is written; `junk_bits` are set in every pixel outside
-    the decoded masks and must be ignored."""
+    the decoded masks and must be ignored; a colour table of `table_entries`
+    is carried but never used."""
     masks = tuple(masks) + (0,) * (4 - len(masks))
     used = decoded_masks or masks[:3]
     grid = []
@@ -238,16 +242,19 @@ def masked(name, width, height, bits, masks, compression=BI_BITFIELDS, header_si
     code = "<H" if bits == 16 else "<I"
     rows = [b"".join(struct.pack(code, v) for v in row) for row in values]
     header = info_header(width, -height if top_down else height, bits, compression,
-                         size=header_size, masks=masks)
+                         size=header_size, masks=masks, colours_used=table_entries)
     after = b""
     if compression == BI_BITFIELDS and header_size == INFO:
         after = struct.pack("<III", *masks[:3])
-    add_good(name, assemble(header, store(rows, top_down), masks_after_header=after), grid)
+    table = colour_table(make_palette(table_entries))
+    add_good(name, assemble(header, store(rows, top_down), table, masks_after_header=after),
+             grid)
 
 
 class RunLength:
     """Builds a run-length stream and paints what it should decode to.
-    Rows count from the bottom, as the stream does; unset pixels stay black."""
+    Rows count from the bottom, as the stream does; unset pixels stay black,
+    and pixels past the end of a row are dropped, the cursor staying there."""
 
     def __init__(self, width, height, palette, four_bit):
         self.width, self.height = width, height
@@ -258,7 +265,9 @@ class RunLength:
         self.grid = [[BLACK] * width for _ in range(height)]
 
     def _paint(self, index):
-        if self.y < self.height and self.x < self.width:
+        if self.x >= self.width:
+            return
+        if self.y < self.height:
             self.grid[self.height - 1 - self.y][self.x] = lookup(self.palette, index)
         self.x += 1
 
@@ -340,6 +349,13 @@ def make_good():
     # Short tables: indices past the last entry read black.
     indexed("info_8bit_6_colours_used", 7, 5, 8, colours_used=6, modulus=10)
     indexed("info_4bit_3_colours_used", 9, 3, 4, colours_used=3, modulus=16)
+    # 8-bit headers announcing more than 256 colours: the first 256 are the
+    # table, whether the file carries more or just those.
+    indexed("info_8bit_300_colours_used", 7, 5, 8, colours_used=300)
+    indexed("info_8bit_declares_300_colours_carries_256", 7, 5, 8, colours_used=300,
+            table_colours=256)
+    indexed("info_8bit_declares_4294967295_colours_carries_256", 7, 5, 8,
+            colours_used=0xFFFFFFFF, table_colours=256)
     # Core headers: 3-byte entries and always a full table.
     indexed("core_1bit_11x5", 11, 5, 1, header_size=CORE)
     indexed("core_4bit_9x3", 9, 3, 4, header_size=CORE)
@@ -363,6 +379,10 @@ def make_good():
     truecolour("info_24bit_7x5", 7, 5, 24)
     truecolour("info_24bit_1x1", 1, 1, 24)
     truecolour("info_24bit_with_ignored_table", 5, 3, 24, table_entries=3)
+    # Tables of more than 256 entries in deeper files are skipped like any other.
+    truecolour("info_24bit_with_ignored_300_entry_table", 5, 3, 24, table_entries=300)
+    truecolour("info_32bit_with_ignored_300_entry_table", 5, 3, 32, table_entries=300)
+    truecolour("info_24bit_declares_300_colours_without_table", 5, 3, 24, declared_colours=300)
     truecolour("info_24bit_gap_before_pixels", 5, 3, 24, gap=b"\xee" * 10)
     truecolour("info_24bit_last_row_unpadded", 7, 5, 24, drop_last_padding=True)
     truecolour("info_24bit_topdown_last_row_unpadded", 5, 3, 24, top_down=True,
@@ -379,6 +399,8 @@ def make_good():
     rgb555 = (0x7C00, 0x03E0, 0x001F)
     masked("info_16bit_rgb_5x3", 5, 3, 16, rgb555, BI_RGB, junk_bits=0x8000)
     masked("info_16bit_rgb_5x3_topdown", 5, 3, 16, rgb555, BI_RGB, top_down=True)
+    masked("info_16bit_rgb_with_ignored_300_entry_table", 5, 3, 16, rgb555, BI_RGB,
+           table_entries=300)
     masked("info_16bit_bitfields_565", 5, 3, 16, (0xF800, 0x07E0, 0x001F))
     masked("info_16bit_bitfields_555", 5, 3, 16, rgb555, junk_bits=0x8000)
     masked("info_16bit_bitfields_332_topdown", 5, 3, 16, (0xE0, 0x1C, 0x03), top_down=True,
@@ -422,6 +444,29 @@ def make_good():
     stream = (RunLength(5, 3, short_palette, False)
               .run(2, 3).run(3, 9).end_line().absolute([0, 7, 2, 200, 1]).end_bitmap())
     add_good("rle8_index_past_table", stream.file(colours_used=4), stream.rows())
+
+    # Runs and literals reaching past the end of a row drop what lies past it;
+    # some writers encode the padded row, so every row overruns.
+    small_palette = make_palette(16)
+    stream = RunLength(7, 5, small_palette, False).run(5, 1).run(3, 2).end_bitmap()
+    add_good("rle8_run_past_row_end", stream.file(), stream.rows())
+    stream = RunLength(7, 5, small_palette, False).run(4, 1).absolute([1, 2, 3, 4]).end_bitmap()
+    add_good("rle8_literal_past_row_end", stream.file(), stream.rows())
+    stream = (RunLength(5, 3, palette, False)
+              .run(3, 1).run(5, 2).end_line()
+              .absolute([3, 4, 5, 6, 7, 8, 9, 10]).end_line()
+              .run(8, 11).run(2, 12).end_line().end_bitmap())
+    add_good("rle8_runs_cover_padded_rows", stream.file(), stream.rows())
+    stream = RunLength(9, 5, small_palette, True).run(10, 0x12).end_bitmap()
+    add_good("rle4_run_past_row_end", stream.file(), stream.rows())
+    stream = (RunLength(9, 5, small_palette, True)
+              .run(5, 0x11).absolute([1, 2, 3, 4, 5]).end_bitmap())
+    add_good("rle4_literal_past_row_end", stream.file(), stream.rows())
+    stream = (RunLength(5, 3, small_palette, True)
+              .run(8, 0x12).end_line()
+              .absolute([1, 2, 3, 4, 5, 6, 7, 8]).end_line()
+              .run(6, 0x34).run(2, 0x56).end_line().end_bitmap())
+    add_good("rle4_runs_cover_padded_rows", stream.file(), stream.rows())
 
     palette = make_palette(16)
     stream = rle4_mixed(palette)
@@ -517,10 +562,10 @@ def make_malformed():
     add_bad("core_16bit", core_bytes(bits=16))
     add_bad("core_32bit", core_bytes(bits=32))
 
-    add_bad("colour_table_300_entries", plain_8bit(colours_used=300))
     add_bad("colour_table_17_entries_for_4bit",
             patch(patch(good8, BITS_AT, "<H", 4), COLOURS_USED_AT, "<I", 17))
-    add_bad("colour_table_300_entries_for_24bit", patch(good24, COLOURS_USED_AT, "<I", 300))
+    add_bad("colour_table_3_entries_for_1bit",
+            patch(patch(good8, BITS_AT, "<H", 1), COLOURS_USED_AT, "<I", 3))
     add_bad("pixel_offset_past_end", patch(good24, 10, "<I", len(good24) + 1))
     add_bad("pixel_offset_max", patch(good24, 10, "<I", 0xFFFFFFFF))
     add_bad("pixel_offset_inside_header", patch(good24, 10, "<I", 30))
@@ -553,10 +598,10 @@ def make_malformed():
     add_bad("rle8_empty_stream", rle8_file(lambda s: s))
     add_bad("rle8_one_byte_stream", rle8_file(lambda s: s, data=b"\x03"))
     add_bad("rle8_stops_mid_image", rle8_file(lambda s: s.run(7, 1).end_line().run(3, 2)))
-    add_bad("rle8_run_past_row_end", rle8_file(lambda s: s.run(5, 1).run(3, 2).end_bitmap()))
-    add_bad("rle8_literal_past_row_end",
-            rle8_file(lambda s: s.run(4, 1).absolute([1, 2, 3, 4]).end_bitmap()))
     add_bad("rle8_literal_cut_short", rle8_file(lambda s: s, data=b"\x00\x05\x01\x02"))
+    # A literal past the row's end still needs all its bytes.
+    add_bad("rle8_literal_past_row_end_cut_short",
+            rle8_file(lambda s: s, data=b"\x00\x0a\x01\x02\x03\x04\x05\x06\x07\x08"))
     add_bad("rle8_delta_cut_short", rle8_file(lambda s: s, data=b"\x02\x01\x00\x02\x01"))
     add_bad("rle8_delta_past_top", rle8_file(lambda s: s.delta(0, 5).run(1, 1).end_bitmap()))
     add_bad("rle8_delta_past_right", rle8_file(lambda s: s.delta(8, 0).end_bitmap()))
@@ -566,10 +611,12 @@ def make_malformed():
         lambda s: s.end_line().end_line().end_line().end_line().end_line().run(1, 1)))
     add_bad("rle8_end_of_line_past_top", rle8_file(
         lambda s: s.delta(0, 4).end_line().end_line().end_bitmap()))
-    add_bad("rle4_run_past_row_end", rle4_file(lambda s: s.run(10, 0x12).end_bitmap()))
-    add_bad("rle4_literal_past_row_end",
-            rle4_file(lambda s: s.run(5, 0x11).absolute([1, 2, 3, 4, 5]).end_bitmap()))
     add_bad("rle4_literal_cut_short", rle4_file(lambda s: s, data=b"\x00\x07\x12\x34"))
+    add_bad("rle4_literal_past_row_end_cut_short",
+            rle4_file(lambda s: s, data=b"\x00\x0c\x12\x34\x56\x78"))
+    # Overrunning a row is allowed; writing above the image is not.
+    add_bad("rle8_run_past_row_end_above_image", rle8_file(
+        lambda s: s.delta(0, 4).run(9, 1).end_line().run(1, 1).end_bitmap()))
     # Legal streams may be two bytes long, so the area is capped as well as the sides.
     add_bad("rle8_area_too_large", rle8_file(lambda s: s.end_bitmap(), width=32768,
                                              height=32768))
