@@ -5,10 +5,10 @@
 
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/nearest_colour.h"
-#include "core/colour.h"
-#include "core/dib_stride.h"
 #include "bitmap/palette.h"
 #include "bitmap/pixel_convert.h"
+#include "core/colour.h"
+#include "core/dib_stride.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
 #include "vision/colour_search.h"

@@ -61,6 +61,12 @@ bool ErrorTrap::failedBeforeReply(std::string_view call) {
   return Report(call);
 }
 
+bool ErrorTrap::refused(int status, std::string_view call) {
+  if (failedBeforeReply(call)) return true;
+  if (status == 0) RecordFailure(call, "refused by the X server");
+  return status == 0;
+}
+
 bool ErrorTrap::Report(std::string_view call) {
   if (errorCode_ == 0) return false;
   char text[128] = {};

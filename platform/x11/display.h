@@ -28,6 +28,9 @@ class ErrorTrap {
   // For a request that waits for its reply: every error up to it has come
   // in with the reply, so no extra round trip is needed to know.
   bool failedBeforeReply(std::string_view call);
+  // For a request that waits for its reply and returns a status: true, with
+  // the failure recorded, when it caused an error or returned 0.
+  bool refused(int status, std::string_view call);
 
  private:
   Display* display_;

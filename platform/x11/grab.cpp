@@ -114,8 +114,8 @@ class ShmGrabber {
     }
     image->data = segment_.shmaddr;
     ErrorTrap trap(display_);
-    const bool grabbed = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes) != 0 &&
-                         !trap.failedBeforeReply("XShmGetImage");
+    const Status status = XShmGetImage(display_, drawable, image.get(), x, y, AllPlanes);
+    const bool grabbed = !trap.refused(status, "XShmGetImage");
     if (grabbed) Deliver(*image, use);
     image->data = nullptr;  // the segment is ours, not the image's
     return grabbed;
@@ -136,7 +136,7 @@ class ShmGrabber {
     }
     segment_.readOnly = False;
     ErrorTrap trap(display_);
-    if (XShmAttach(display_, &segment_) == 0 || trap.failed("XShmAttach")) {
+    if (trap.refused(XShmAttach(display_, &segment_), "XShmAttach") || trap.failed("XShmAttach")) {
       shmdt(segment_.shmaddr);
       segment_.shmaddr = nullptr;
       return false;
