@@ -7,6 +7,7 @@
 #include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
 #include "bitmap/pixel_convert.h"
+#include "bitmap/saturate.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
 #include "vision/colour_search.h"
@@ -111,7 +112,8 @@ uint32_t 识图3类::GetPixelColour(platform::NativeHandle window, int32_t x, in
     const auto origin =
         window != 0 ? platform::ClientToScreen(window, {0, 0}) : platform::Point{0, 0};
     if (!origin) return kNoColour;
-    image.CaptureScreen(origin->x + x, origin->y + y, 1, 1, 24);
+    image.CaptureScreen(SaturateToInt32(int64_t{origin->x} + x),
+                        SaturateToInt32(int64_t{origin->y} + y), 1, 1, 24);
   }
   return image.ReadPixel(0, 0);
 }

@@ -1,5 +1,6 @@
 #include "vision/region_capture.h"
 
+#include "bitmap/saturate.h"
 #include "platform/window.h"
 
 namespace yunfan {
@@ -10,7 +11,7 @@ constexpr int32_t kEightBits = 8;
 // A size of 0, or one reaching past the client area, ends at its edge.
 int32_t CutToClient(int32_t size, int32_t start, int32_t clientSize) {
   const int64_t room = int64_t{clientSize} - start;
-  return size == 0 || size > room ? static_cast<int32_t>(room) : size;
+  return size == 0 || size > room ? SaturateToInt32(room) : size;
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
       }
     }
   }
-  image.CaptureScreen(origin.x + region.left, origin.y + region.top, width, height, kEightBits);
+  image.CaptureScreen(SaturateToInt32(int64_t{origin.x} + region.left),
+                      SaturateToInt32(int64_t{origin.y} + region.top), width, height, kEightBits);
 }
 
 }  // namespace yunfan
