@@ -26,13 +26,13 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
   platform::Point origin{0, 0};
   if (region.window != 0) {
     const auto clientOrigin = platform::ClientToScreen(region.window, {0, 0});
-    origin = clientOrigin.value_or(platform::Point{0, 0});
+    const auto client = platform::ClientRect(region.window);
+    if (!clientOrigin || !client) {
+      image.Release();
+      return;
+    }
+    origin = *clientOrigin;
     if (cut == ClientCut::kCutToClientArea) {
-      const auto client = platform::ClientRect(region.window);
-      if (!clientOrigin || !client) {
-        image.Release();
-        return;
-      }
       width = CutToClient(width, region.left, client->width());
       height = CutToClient(height, region.top, client->height());
       if (width <= 0 || height <= 0) {

@@ -235,6 +235,18 @@ TEST_F(RecognitionObjectTest, CapturesAtExtremeCoordinatesAreEmptyOrBlack) {
   }
 }
 
+// A window whose client area is gone gives nothing, as the searches find
+// nothing there, rather than the screen from its corner.
+TEST_F(RecognitionObjectTest, CapturePixelBytesOfADeadWindowIsEmpty) {
+  constexpr platform::NativeHandle kDeadWindow = 0x7FFFFFF0;
+  ASSERT_FALSE(platform::ClientRect(kDeadWindow)) << "the handle names a live window";
+  if (platform::CurrentDisplayMode().width == 0) GTEST_SKIP() << "no display to capture from";
+  ASSERT_FALSE(recogniser_.CapturePixelBytes(0, 0, 0, 5, 3).empty());
+  EXPECT_TRUE(recogniser_.CapturePixelBytes(kDeadWindow, 0, 0, 5, 3).empty());
+  EXPECT_TRUE(recogniser_.CapturePixelBytes(kDeadWindow).empty());
+  EXPECT_EQ(recogniser_.GetPixelColour(kDeadWindow, 0, 0), 0xFFFFFFFFu);
+}
+
 TEST_F(RecognitionObjectTest, ByteOperations) {
   const Bytes bytes{10, 20, 30};
   EXPECT_EQ(recogniser_.FindByteNear(bytes, 21, 1), 2);
