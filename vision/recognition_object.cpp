@@ -9,6 +9,7 @@
 #include "bitmap/pixel_convert.h"
 #include "core/colour.h"
 #include "core/dib_stride.h"
+#include "core/saturate.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
 #include "vision/colour_search.h"
@@ -107,7 +108,8 @@ uint32_t 识图3类::GetPixelColour(WindowHandle window, int32_t x, int32_t y, b
   } else {
     const auto origin = window ? platform::ClientToScreen(window, {0, 0}) : Point{0, 0};
     if (!origin) return kNoColour;
-    image.CaptureScreen(origin->x + x, origin->y + y, 1, 1, 24);
+    image.CaptureScreen(SaturateToInt32(int64_t{origin->x} + x),
+                        SaturateToInt32(int64_t{origin->y} + y), 1, 1, 24);
   }
   return image.ReadPixel(0, 0);
 }

@@ -1,5 +1,6 @@
 #include "vision/region_capture.h"
 
+#include "core/saturate.h"
 #include "platform/window.h"
 
 namespace yunfan {
@@ -8,9 +9,9 @@ namespace {
 constexpr int32_t kEightBits = 8;
 
 // A size of 0, or one reaching past the client area, ends at its edge.
-int32_t CutToClient(int32_t size, int32_t start, int32_t clientSize) {
-  const int64_t room = int64_t{clientSize} - start;
-  return size == 0 || size > room ? static_cast<int32_t>(room) : size;
+int32_t CutToClient(int32_t size, int32_t start, int64_t clientSize) {
+  const int64_t room = clientSize - start;
+  return size == 0 || size > room ? SaturateToInt32(room) : size;
 }
 
 }  // namespace
@@ -25,13 +26,13 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
   Point origin{0, 0};
   if (region.window) {
     const auto clientOrigin = platform::ClientToScreen(region.window, {0, 0});
-    origin = clientOrigin.value_or(Point{0, 0});
+    const auto client = platform::ClientRect(region.window);
+    if (!clientOrigin || !client) {
+      image.Release();
+      return;
+    }
+    origin = *clientOrigin;
     if (cut == ClientCut::kCutToClientArea) {
-      const auto client = platform::ClientRect(region.window);
-      if (!clientOrigin || !client) {
-        image.Release();
-        return;
-      }
       width = CutToClient(width, region.left, client->width());
       height = CutToClient(height, region.top, client->height());
       if (width <= 0 || height <= 0) {
@@ -40,7 +41,8 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
       }
     }
   }
-  image.CaptureScreen(origin.x + region.left, origin.y + region.top, width, height, kEightBits);
+  image.CaptureScreen(SaturateToInt32(int64_t{origin.x} + region.left),
+                      SaturateToInt32(int64_t{origin.y} + region.top), width, height, kEightBits);
 }
 
 }  // namespace yunfan

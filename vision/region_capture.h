@@ -28,9 +28,10 @@ enum class ClientCut { kCutToClientArea, kAsAsked };
 // - from the screen: the region placed on the screen through the window's
 //   client origin; with kCutToClientArea a width or height that is 0 or
 //   reaches past the client area ends at its edge.
-// When cutting, a window whose client area is gone (dead, or minimised) or a
-// region outside it gives no image, so the search finds nothing rather than
-// something elsewhere on the screen.
+// A window whose client area is gone (a dead handle) gives no image, so
+// nothing is taken from elsewhere on the screen; when cutting, neither does a
+// minimised window or a region outside the client area, so the search finds
+// nothing there.
 void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut);
 
 }  // namespace yunfan

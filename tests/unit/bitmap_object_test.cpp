@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bitmap/palette.h"
+#include "platform/window.h"
 
 namespace yunfan {
 namespace {
@@ -438,6 +439,38 @@ TEST(BitmapObjectTest, CopyRegionToFollowsTheRuleForEveryRegion) {
                    << copy.targetX << "," << copy.targetY);
       ExpectCopiedByTheRule(source, copy);
     }
+  }
+}
+
+// Captures at the ends of the 32-bit range. A default size that reaches past
+// 32 bits is refused; a rectangle off the screen or the window is black, or
+// nothing at all without a display. No sum of coordinates may overflow.
+TEST(BitmapObjectTest, CapturesAtExtremeCoordinatesAreRefusedOrBlack) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t x, y, width, height;
+  } cases[] = {{kMin, kMin, 0, 0}, {kMin, 0, 0, 3},    {0, kMin, 4, 0},       {kMax, kMax, 0, 0},
+               {kMin, kMin, 4, 3}, {kMax, kMax, 4, 3}, {kMax - 2, kMin, 4, 3}};
+  const auto expectRefusedOrBlack = [](新位图操作类& image, bool taken, const Case& c) {
+    if (!taken || c.width == 0 || c.height == 0) {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(image.GetWidth(), 0);
+      return;
+    }
+    ASSERT_EQ(image.GetWidth(), c.width);
+    ASSERT_EQ(image.GetHeight(), c.height);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) EXPECT_EQ(image.ReadPixel(x, y), kBlack);
+  };
+  const WindowHandle desktop = platform::DesktopWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+    新位图操作类 screen;
+    expectRefusedOrBlack(screen, screen.CaptureScreen(c.x, c.y, c.width, c.height, 24), c);
+    if (!desktop) continue;
+    新位图操作类 window;
+    expectRefusedOrBlack(window, window.CaptureWindow(desktop, c.x, c.y, c.width, c.height, 24), c);
   }
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "bitmap/bitmap_object.h"
+#include "platform/grab.h"
+#include "platform/window.h"
 #include "vision/image_library.h"
 
 namespace yunfan {
@@ -211,6 +214,36 @@ TEST_F(RecognitionObjectTest, ConversionsOnManyThreadsAtOnceGiveTheSingleThreadR
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+// Region corners and default sizes at the ends of the 32-bit range: nothing
+// or black, never an overflowing sum.
+TEST_F(RecognitionObjectTest, CapturesAtExtremeCoordinatesAreEmptyOrBlack) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  for (const WindowHandle window : {WindowHandle(), platform::DesktopWindow()}) {
+    SCOPED_TRACE(testing::Message() << "window " << window);
+    for (const int32_t corner : {kMin, kMax}) {
+      EXPECT_TRUE(recogniser_.CapturePixelBytes(window, corner, corner).empty());
+      EXPECT_TRUE(recogniser_.CapturePixelBytes(window, corner, 0, 0, 3).empty());
+      const Bytes offScreen = recogniser_.CapturePixelBytes(window, corner, corner, 4, 3);
+      EXPECT_TRUE(offScreen.empty() || offScreen == Bytes(12, 0));
+      const uint32_t colour = recogniser_.GetPixelColour(window, corner, corner);
+      EXPECT_TRUE(colour == kBlack || colour == 0xFFFFFFFF) << std::hex << colour;
+    }
+  }
+}
+
+// A window whose client area is gone gives nothing, as the searches find
+// nothing there, rather than the screen from its corner.
+TEST_F(RecognitionObjectTest, CapturePixelBytesOfADeadWindowIsEmpty) {
+  constexpr WindowHandle kDeadWindow{0x7FFFFFF0};
+  ASSERT_FALSE(platform::ClientRect(kDeadWindow)) << "the handle names a live window";
+  if (platform::CurrentDisplayMode().width == 0) GTEST_SKIP() << "no display to capture from";
+  ASSERT_FALSE(recogniser_.CapturePixelBytes(WindowHandle(), 0, 0, 5, 3).empty());
+  EXPECT_TRUE(recogniser_.CapturePixelBytes(kDeadWindow, 0, 0, 5, 3).empty());
+  EXPECT_TRUE(recogniser_.CapturePixelBytes(kDeadWindow).empty());
+  EXPECT_EQ(recogniser_.GetPixelColour(kDeadWindow, 0, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(RecognitionObjectTest, ByteOperations) {
