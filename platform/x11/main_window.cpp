@@ -63,8 +63,6 @@ constexpr Fl_Fontsize kDefaultTextSize = 12;
 constexpr int32_t kMaxTextSize = 512;
 constexpr int kBoldWeight = 600;
 
-const char* const kScheme = "gtk+";
-
 // FLTK reads '@' in a label as a symbol name; captions here are plain text.
 const Fl_Labeltype kPlainTextLabel = FL_FREE_LABELTYPE;
 
@@ -145,7 +143,9 @@ void DrawPlainTextLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Al
   fl_color(label->color);
   const std::string text =
       (align & FL_ALIGN_WRAP) != 0 ? WrapToWidth(label->value, w) : std::string(label->value);
-  const std::vector<std::string_view> lines = SplitLines(text);
+  std::vector<std::string_view> lines = SplitLines(text);
+  // Lines past the coordinate range would never show.
+  if (lines.size() > static_cast<std::size_t>(kMaxCoordinate)) lines.resize(kMaxCoordinate);
   const int pitch = LinePitch(label->size);
   const int baseline = BaselineInLine(pitch);
   const int top = FirstLineTop(y, h, pitch * static_cast<int>(lines.size()), align);
@@ -166,7 +166,8 @@ void MeasurePlainTextLabel(const Fl_Label* label, int& w, int& h) {
   fl_font(label->font, label->size);
   const std::vector<std::string_view> lines = SplitLines(label->value);
   for (const std::string_view line : lines) w = std::max(w, LineWidth(line));
-  h = LinePitch(label->size) * static_cast<int>(lines.size());
+  const auto count = std::min(lines.size(), static_cast<std::size_t>(kMaxCoordinate));
+  h = LinePitch(label->size) * static_cast<int>(count);
 }
 
 void RegisterFontsAndLabelType() {
@@ -177,7 +178,7 @@ void RegisterFontsAndLabelType() {
     Fl::set_labeltype(kPlainTextLabel, DrawPlainTextLabel, MeasurePlainTextLabel);
     // FLTK's own scheme draws a check box as a sunken edge on two sides only,
     // which all but vanishes on the window's light face.
-    Fl::scheme(kScheme);
+    Fl::scheme("gtk+");
     // The button-face colour of the Win32 window (F0F0F0), not FLTK's grey.
     Fl::background(0xF0, 0xF0, 0xF0);
   });
