@@ -116,9 +116,10 @@ Window ClientWindowOf(Display* display, Window topLevel) {
 std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
   ErrorTrap trap(display);
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
-      trap.failed("XGetWindowAttributes"))
-    return std::nullopt;
+  // The trap is asked first: a request refused with an error also returns 0,
+  // and the error is what tells why.
+  const Status status = XGetWindowAttributes(display, window, &attributes);
+  if (trap.failed("XGetWindowAttributes") || status == 0) return std::nullopt;
   return attributes;
 }
 
@@ -167,10 +168,9 @@ std::optional<Point> ClientToScreen(WindowHandle window, Point client) {
   ErrorTrap trap(display);
   int x = 0, y = 0;
   Window child = 0;
-  if (XTranslateCoordinates(display, XWindowOf(window), DefaultRootWindow(display), client.x,
-                            client.y, &x, &y, &child) == 0 ||
-      trap.failed("XTranslateCoordinates"))
-    return std::nullopt;
+  const Bool sameScreen = XTranslateCoordinates(
+      display, XWindowOf(window), DefaultRootWindow(display), client.x, client.y, &x, &y, &child);
+  if (trap.failed("XTranslateCoordinates") || sameScreen == 0) return std::nullopt;
   return Point{x, y};
 }
 
