@@ -65,12 +65,16 @@ TEST(ActivityLogTest, ThreadsWriteWholeLinesAppended) {
                      std::string(100, 'x'));
       });
   }
-  std::ifstream file(path);
-  std::string line;
-  ASSERT_TRUE(std::getline(file, line));
-  EXPECT_EQ(line, "earlier");
+  std::vector<std::string> lines;
+  {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "earlier");
   std::set<std::string> seen;
-  while (std::getline(file, line)) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     ASSERT_GT(line.size(), 25u);
     EXPECT_EQ(line[10], 'T');
     EXPECT_EQ(line.substr(23, 2), "Z ");
