@@ -53,7 +53,7 @@ const std::array<std::string, 4>& PromotionalPages() {
 
 platform::WindowDescription MainWindowForm(FormHandlers handlers) {
   platform::WindowDescription window;
-  window.title = "云帆桌伴V2.0 永久免费";
+  window.title = kMainWindowTitle;
   window.outerWidth = 356;
   window.outerHeight = 342;
   window.iconBgra = IconPixels();

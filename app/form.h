@@ -26,6 +26,10 @@ enum ControlId : int {
   按钮2 = 42,  // stop
 };
 
+// The main window's title as the form gives it; the bot's status is shown
+// after it while it runs.
+inline constexpr char kMainWindowTitle[] = "云帆桌伴V2.0 永久免费";
+
 // What the window's events run.
 struct FormHandlers {
   std::function<void()> OnStartClicked;

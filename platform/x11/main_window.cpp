@@ -338,6 +338,17 @@ class WindowHost {
 
   int32_t TimerPeriod() const { return appliedPeriod_.load(); }
 
+  void RequestTitle(std::string title) {
+    {
+      std::lock_guard lock(titleMutex_);
+      requestedTitle_ = std::move(title);
+    }
+    if (std::this_thread::get_id() == windowThread_)
+      ApplyRequestedTitle();
+    else
+      Fl::awake(OnTitleRequested, SerialAsData(serial_));
+  }
+
   bool IsChecked(int id) const {
     const Control* control = Find(id);
     return control != nullptr && IsToggle(control->kind) && control->checked.load();
@@ -529,6 +540,15 @@ class WindowHost {
     if (WindowHost* host = HostRegistry::Find(SerialFromData(data))) host->Destroy();
   }
 
+  static void OnTitleRequested(void* data) {
+    if (WindowHost* host = HostRegistry::Find(SerialFromData(data))) host->ApplyRequestedTitle();
+  }
+
+  void ApplyRequestedTitle() {
+    std::lock_guard lock(titleMutex_);
+    if (window_) window_->copy_label(requestedTitle_.c_str());
+  }
+
   static void OnTimerPeriodRequested(void* data) {
     if (WindowHost* host = HostRegistry::Find(SerialFromData(data)))
       host->ApplyTimerPeriod(host->requestedPeriod_.load());
@@ -543,6 +563,8 @@ class WindowHost {
   std::map<int, std::unique_ptr<Control>> controls_;
   std::unique_ptr<Fl_Double_Window> window_;
   std::atomic<int32_t> requestedPeriod_{0};
+  std::mutex titleMutex_;
+  std::string requestedTitle_;  // under titleMutex_
   std::atomic<int32_t> appliedPeriod_{0};
   bool destroyed_ = false;
 };
@@ -576,6 +598,8 @@ bool MainWindow::IsEnabled(int id) const { return native_->IsEnabled(id); }
 void MainWindow::SetTimerPeriod(int32_t milliseconds) { native_->RequestTimerPeriod(milliseconds); }
 
 int32_t MainWindow::TimerPeriod() const { return native_->TimerPeriod(); }
+
+void MainWindow::SetTitle(std::string title) { native_->RequestTitle(std::move(title)); }
 
 WindowHandle MainWindow::NativeWindow() const { return native_->NativeWindow(); }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
+#include "platform/window.h"
 #include "tests/support/table_sim.h"
 #include "tools/yfvision/cli.h"
 #include "vision/image_library.h"
@@ -58,6 +59,87 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
   const auto clicked = sim->WaitForEvents("mouse", before, 4);
   ASSERT_EQ(clicked.size(), 4u);
   EXPECT_EQ(clicked[1]["msg"].text(), "WM_RBUTTONDOWN");
+  ImageLibrary::Stop();
+}
+
+// Without --rect a window's capture is its client area, however large the
+// screen around it; a size of 0 reaches the client area's edge.
+TEST(YfvisionWindowTest, WindowCaptureIsTheClientArea) {
+  ImageLibrary::Start();
+  const auto sim = TableSim::Start({"--mode", "five"});
+  ASSERT_NE(sim, nullptr);
+  const WindowHandle frame = sim->gameFrame();
+  const auto client = platform::ClientRect(frame);
+  ASSERT_TRUE(client);
+  const auto path = std::filesystem::temp_directory_path() / "yfvision-client.bmp";
+  const std::u8string utf8 = path.u8string();
+  const std::string out(utf8.begin(), utf8.end()), handle = std::to_string(frame.value());
+  struct Case {
+    std::vector<std::string> options;
+    int32_t width, height;
+  } cases[] = {
+      {{}, client->right, client->bottom},
+      {{"--from-window"}, client->right, client->bottom},
+      {{"--rect", "10", "20", "0", "0"}, client->right - 10, client->bottom - 20},
+      {{"--rect", "10", "20", "0", "0", "--from-window"}, client->right - 10, client->bottom - 20},
+      {{"--rect", "0", "0", "30", "0"}, 30, client->bottom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> arguments{"capture", out, "--window", handle};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Outcome outcome = Yfvision(arguments);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    新位图操作类 captured;
+    ASSERT_TRUE(captured.LoadFromBmpFile(out));
+    EXPECT_EQ(captured.GetWidth(), c.width);
+    EXPECT_EQ(captured.GetHeight(), c.height);
+  }
+  std::filesystem::remove(path);
+  ImageLibrary::Stop();
+}
+
+// A handle that names no window, or one that has gone: exit 2, and the
+// system's reason after the command's own words.
+TEST(YfvisionWindowTest, DeadWindowsAreRefusedWithTheSystemsReason) {
+  ImageLibrary::Start();
+  WindowHandle gone;
+  {
+    const auto sim = TableSim::Start({"--mode", "five"});
+    ASSERT_NE(sim, nullptr);
+    gone = sim->gameFrame();
+  }
+  const auto path = std::filesystem::temp_directory_path() / "yfvision-dead.bmp";
+  const std::string out = path.string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string told;
+  } cases[] = {
+      {{"click", "12345", "10", "10"},
+       "yfvision: click: the mouse action could not be posted to window 12345: "},
+      {{"click", std::to_string(gone.value()), "10", "10", "--button", "2"},
+       "yfvision: click: the mouse action could not be posted to window "},
+      {{"capture", out, "--window", "12345"}, "yfvision: --window: no such window: "},
+      {{"capture", out, "--window", std::to_string(gone.value()), "--from-window"},
+       "yfvision: --window: no such window: "},
+      {{"window", "HELLO", "游戏框架", "--child", "HELLO", "游戏框架"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Outcome outcome = Yfvision(c.arguments);
+    if (c.told.empty()) {  // not there, and nothing refused: not found
+      EXPECT_EQ(outcome.code, 1) << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.code, 2);
+    ASSERT_EQ(outcome.err.rfind(c.told, 0), 0u) << outcome.err;
+    // The reason: the system's words for a window that is not there.
+#ifdef _WIN32
+    EXPECT_NE(outcome.err.find("1400"), std::string::npos) << outcome.err;
+#else
+    EXPECT_NE(outcome.err.find("BadWindow"), std::string::npos) << outcome.err;
+#endif
+  }
   ImageLibrary::Stop();
 }
 

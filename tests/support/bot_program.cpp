@@ -1,5 +1,6 @@
 #include "tests/support/bot_program.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -8,13 +9,17 @@
 #include "platform/main_window.h"
 #include "tests/support/table_sim.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 namespace yunfan::testing_support {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<BotProgram> BotProgram::Start() {
+std::unique_ptr<BotProgram> BotProgram::Start(const std::vector<std::string>& arguments) {
   std::unique_ptr<BotProgram> bot(new BotProgram);
-  bot->process_ = ChildProcess::Start(YF_YUNFAN, {});
+  bot->process_ = ChildProcess::Start(YF_YUNFAN, arguments);
   for (int i = 0; bot->process_ && i < 200 && !bot->window_; ++i) {
     std::this_thread::sleep_for(100ms);
     bot->window_ = platform::FindWindowByClassAndTitle({}, platform::kMainWindowClass,
@@ -24,6 +29,19 @@ std::unique_ptr<BotProgram> BotProgram::Start() {
   std::this_thread::sleep_for(500ms);
   return bot;
 }
+
+#ifndef _WIN32
+std::optional<BotProgram::Ended> BotProgram::RunWithoutDisplay() {
+  FILE* pipe = popen("env -u DISPLAY '" YF_YUNFAN "' 2>&1 >/dev/null", "r");
+  if (pipe == nullptr) return std::nullopt;
+  Ended ended{0, {}};
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) ended.err += buffer;
+  const int status = pclose(pipe);
+  ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ended;
+}
+#endif
 
 void BotProgram::Click(Point control) {
   const auto at = platform::ClientToScreen(window_, control);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/bgra_image.h"
 #include "core/handles.h"
@@ -22,8 +24,18 @@ inline constexpr Point kFivePlayerRadio{26, 32}, kTongbiRadio{30, 128}, kGrabBan
 // would: xdotool moves the pointer and clicks its controls.
 class BotProgram {
  public:
-  // Null when its main window did not come up.
-  static std::unique_ptr<BotProgram> Start();
+  // Null when its main window did not come up. The window is found by its
+  // plain title, which it has until start is pressed.
+  static std::unique_ptr<BotProgram> Start(const std::vector<std::string>& arguments = {});
+
+#ifndef _WIN32
+  // Runs the program with DISPLAY unset to its end: exit code and stderr.
+  struct Ended {
+    int code;
+    std::string err;
+  };
+  static std::optional<Ended> RunWithoutDisplay();
+#endif
 
   WindowHandle window() const { return window_; }
 

@@ -118,11 +118,11 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
       {{"find", image}, "expected: find IMAGE TEMPLATE"},
       {{"colour", image, "red"}, "colour: not a number"},
       {{"colour", image, "0x1000000"}, "colour: must be"},
-      {{"colour", image, "0xFF", "--tolerance"}, "--tolerance needs 1 value"},
-      {{"convert", image, "x.bmp", "--bits", "7"}, "--bits must be"},
-      {{"click", "12", "x", "3"}, "X: not a number"},
-      {{"capture", "x.bmp", "--from-window"}, "--from-window needs --window"},
-      {{"find", image, image, "--bits", "8"}, "unknown option --bits for find"},
+      {{"colour", image, "0xFF", "--tolerance"}, "--tolerance: 1 required"},
+      {{"convert", image, "x.bmp", "--bits", "7"}, "--bits: must be 1, 4, 8, 16, 24 or 32"},
+      {{"click", "12", "x", "3"}, "Could not convert: X = x"},
+      {{"capture", "x.bmp", "--from-window"}, "--from-window requires --window"},
+      {{"find", image, image, "--bits", "8"}, "unexpected: --bits 8"},
       {{"teleport"}, "unknown command 'teleport'"},
   };
   for (const auto& c : cases) {
@@ -135,6 +135,73 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   }
 }
 
+// Values out of their range are refused before anything is done, naming the
+// option and the range.
+TEST_F(YfvisionTest, OutOfRangeValuesAreRefused) {
+  const std::string image = Write("image.bmp", 4, 4, {});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errorMentions;
+  } cases[] = {
+      {{"colour", image, "0xFF", "--tolerance", "-1"},
+       "--tolerance: Value -1 not in range 0 to 255"},
+      {{"colour", image, "0xFF", "--tolerance", "256"}, "--tolerance: Value 256 not in range"},
+      {{"click", "12", "1", "1", "--button", "0"}, "--button: Value 0 not in range 1 to 5"},
+      {{"click", "12", "1", "1", "--button", "9"}, "--button: Value 9 not in range 1 to 5"},
+      {{"click", "12", "1", "1", "--action", "0"}, "--action: Value 0 not in range 1 to 4"},
+      {{"click", "12", "1", "1", "--action", "5"}, "--action: Value 5 not in range 1 to 4"},
+      {{"click", "12", "2147483648", "1"}, "X = 2147483648"},
+      {{"click", "0", "1", "1"}, "HANDLE: 0 names no window"},
+      {{"click", "-3", "1", "1"}, "-3"},
+      // The origin plus LEFT, or LEFT plus WIDTH, would wrap around in 32 bits.
+      {{"capture", "x.bmp", "--rect", "2147483647", "0", "10", "10"}, "--rect: out of range"},
+      {{"capture", "x.bmp", "--rect", "0", "2147483600", "1", "100"}, "--rect: out of range"},
+      {{"capture", "x.bmp", "--rect", "0", "0", "-5", "10"}, "--rect: WIDTH and HEIGHT must be"},
+      {{"capture", "x.bmp", "--rect", "0", "0", "10"}, "--rect: At least 4 required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+}
+
+// A file larger than anything worth decoding is refused by its size, before
+// it is read into memory (sparse, so the test takes no disk space).
+TEST_F(YfvisionTest, HugeFileIsRefusedUnread) {
+  const std::string small = Write("small.bmp", 4, 4, {});
+  const std::string huge = WriteBytes("huge.bmp", {'B', 'M'});
+  fs::resize_file(dir_ / "huge.bmp", std::uintmax_t{600} << 20);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"find", huge, small},
+        {"find-all", small, huge},
+        {"colour", huge, "0xFF"},
+        {"convert", huge, (dir_ / "out.bmp").string()}}) {
+    SCOPED_TRACE(arguments[0]);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.err.find("huge.bmp: too large to read (629145600 bytes"), std::string::npos)
+        << outcome.err;
+  }
+}
+
+// A window handle that names no window: the system refuses, and its reason
+// is told after the command's own message, whether or not there is a display.
+TEST_F(YfvisionTest, ClickToADeadWindowTellsTheSystemsReason) {
+  const std::string told =
+      "yfvision: click: the mouse action could not be posted to window 12345: ";
+  for (const char* button : {"1", "2", "4"}) {
+    SCOPED_TRACE(button);
+    const Outcome outcome = Run({"click", "12345", "10", "10", "--button", button});
+    EXPECT_EQ(outcome.code, 2);
+    ASSERT_EQ(outcome.err.rfind(told, 0), 0u) << outcome.err;
+    EXPECT_GT(outcome.err.size(), told.size() + 5) << "no reason given: " << outcome.err;
+  }
+}
+
 TEST_F(YfvisionTest, HelpListsEveryCommand) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
@@ -142,6 +209,11 @@ TEST_F(YfvisionTest, HelpListsEveryCommand) {
        {"find ", "find-all", "colour", "convert", "window", "capture", "click"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   EXPECT_EQ(Run({}).code, 2);
+  // Each command's own help lists its options.
+  const Outcome click = Run({"click", "--help"});
+  EXPECT_EQ(click.code, 0);
+  for (const char* word : {"HANDLE", "--button", "--action"})
+    EXPECT_NE(click.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace

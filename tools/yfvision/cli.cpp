@@ -1,8 +1,11 @@
 #include "tools/yfvision/cli.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -11,6 +14,7 @@
 #include "bitmap/bitmap_object.h"
 #include "bitmap/bmp_decoder.h"
 #include "input/mouse_action.h"
+#include "platform/failure.h"
 #include "platform/window.h"
 #include "vision/recognition_object.h"
 
@@ -21,6 +25,10 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kFound = 0, kNotFound = 1, kBadInput = 2;
 
+// The most of a file that is read into memory, as 新位图操作类::LoadFromBmpFile
+// reads: a BMP of the largest accepted size fits well within it.
+constexpr std::uintmax_t kMaxInputFileBytes = std::uintmax_t{512} << 20;
+
 constexpr char kUsage[] =
     "usage: yfvision COMMAND ...\n"
     "\n"
@@ -28,26 +36,51 @@ constexpr char kUsage[] =
     "                               (lowest first, then leftmost); \"-1 -1\" and exit 1 if none\n"
     "  find-all IMAGE TEMPLATE      centre of every place, one \"X Y\" line each\n"
     "  colour IMAGE 0xBBGGRR [--tolerance N]\n"
-    "                               every pixel of that colour, one \"X Y\" line each\n"
+    "                               every pixel of that colour (each channel within N,\n"
+    "                               0 to 255), one \"X Y\" line each\n"
     "  convert IN OUT [--bits N]    IN as a BMP file of N bits per pixel (default 8)\n"
     "  window CLASS TITLE [--child CLASS TITLE]\n"
     "                               the window's handle in decimal, or 0\n"
     "  capture OUT [--window HANDLE] [--rect LEFT TOP WIDTH HEIGHT] [--from-window] [--bits N]\n"
-    "                               the screen (or a window's client area) as a BMP file\n"
+    "                               the screen (or a window's client area) as a BMP file; a\n"
+    "                               WIDTH or HEIGHT of 0 reaches the edge\n"
     "  click HANDLE X Y [--button B] [--action A]\n"
     "                               post a mouse action at client point (X, Y); button 1 left,\n"
     "                               2 right, 3 middle, 4/5 wheel; action 1 click, 2 double,\n"
     "                               3 press, 4 release\n"
     "\n"
-    "IMAGE, TEMPLATE and IN are BMP files. Exit codes: 0 done or found, 1 not found,\n"
-    "2 a bad argument or a file that cannot be read.\n";
+    "IMAGE, TEMPLATE and IN are BMP files. COMMAND --help tells more of one command.\n"
+    "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
+    "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
-// A command's words: positional arguments and --options with their values.
-struct Words {
-  std::vector<std::string> positional;
-  std::map<std::string, std::vector<std::string>> options;
+// The short form of each command, told beside a missing or extra argument.
+const std::map<std::string, std::string>& ShapesOfCommands() {
+  static const std::map<std::string, std::string> shapes = {
+      {"find", "find IMAGE TEMPLATE"},
+      {"find-all", "find-all IMAGE TEMPLATE"},
+      {"colour", "colour IMAGE 0xBBGGRR [--tolerance N]"},
+      {"convert", "convert IN OUT [--bits N]"},
+      {"window", "window CLASS TITLE [--child CLASS TITLE]"},
+      {"capture",
+       "capture OUT [--window HANDLE] [--rect LEFT TOP WIDTH HEIGHT] [--from-window] [--bits N]"},
+      {"click", "click HANDLE X Y [--button B] [--action A]"},
+  };
+  return shapes;
+}
+
+// The program's own overview instead of the generated one; each command's
+// --help is generated from its options.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    if (app->get_parent() == nullptr) return kUsage;
+    return CLI::Formatter::make_help(app, std::move(name), mode);
+  }
 };
 
+// A command that cannot be carried out; the thread's platform failure, when
+// there is one, is told after the message.
 class Failure {
  public:
   explicit Failure(std::string message) : message_(std::move(message)) {}
@@ -57,48 +90,16 @@ class Failure {
   std::string message_;
 };
 
-// How many values each option of each command takes.
-const std::map<std::string, std::map<std::string, int>>& OptionsOfCommands() {
-  static const std::map<std::string, std::map<std::string, int>> options = {
-      {"find", {}},
-      {"find-all", {}},
-      {"colour", {{"--tolerance", 1}}},
-      {"convert", {{"--bits", 1}}},
-      {"window", {{"--child", 2}}},
-      {"capture", {{"--window", 1}, {"--rect", 4}, {"--from-window", 0}, {"--bits", 1}}},
-      {"click", {{"--button", 1}, {"--action", 1}}},
-  };
-  return options;
-}
-
-std::optional<Words> Split(const std::string& command, std::span<const std::string> arguments,
-                           std::string& error) {
-  const auto& known = OptionsOfCommands().at(command);
-  Words words;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (word.rfind("--", 0) != 0) {
-      words.positional.push_back(word);
-      continue;
-    }
-    const auto option = known.find(word);
-    if (option == known.end()) {
-      error = "unknown option " + word + " for " + command;
-      return std::nullopt;
-    }
-    if (words.options.count(word) != 0) {
-      error = word + " given twice";
-      return std::nullopt;
-    }
-    if (i + option->second >= arguments.size() + (option->second == 0 ? 1 : 0)) {
-      error = word + " needs " + std::to_string(option->second) + " value(s)";
-      return std::nullopt;
-    }
-    std::vector<std::string>& values = words.options[word];
-    for (int k = 0; k < option->second; ++k) values.push_back(arguments[++i]);
-  }
-  return words;
-}
+// Every command's words, as the parser fills them.
+struct Values {
+  std::string image, templ, colour, in, out, className, title, handle;
+  std::vector<std::string> child;
+  int32_t tolerance = 0, bits = 0, x = 0, y = 0;
+  int32_t button = mouse_button::kLeft, action = mouse_action::kClick;
+  std::optional<std::string> window;
+  std::vector<int32_t> rect;
+  bool fromWindow = false;
+};
 
 int64_t ParseNumber(const std::string& text, const std::string& what, int base = 10) {
   std::string_view digits = text;
@@ -112,10 +113,10 @@ int64_t ParseNumber(const std::string& text, const std::string& what, int base =
   return value;
 }
 
-int32_t ParseInt32(const std::string& text, const std::string& what) {
+WindowHandle ParseHandle(const std::string& text, const std::string& what) {
   const int64_t value = ParseNumber(text, what);
-  if (value < INT32_MIN || value > INT32_MAX) throw Failure(what + ": out of range: " + text);
-  return static_cast<int32_t>(value);
+  if (value < 0) throw Failure(what + ": not a window handle: " + text);
+  return WindowHandle(static_cast<std::uintptr_t>(value));
 }
 
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -126,6 +127,9 @@ Bytes ReadFileBytes(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(PathOf(path), error);
   if (error) throw Failure(path + ": cannot read: " + error.message());
+  if (size > kMaxInputFileBytes)
+    throw Failure(path + ": too large to read (" + std::to_string(size) + " bytes, at most " +
+                  std::to_string(kMaxInputFileBytes) + ")");
   std::ifstream file(PathOf(path), std::ios::binary);
   Bytes bytes(static_cast<std::size_t>(size));
   if (!file ||
@@ -149,149 +153,246 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     throw Failure(path + ": cannot write");
 }
 
-void ExpectPositional(const Words& words, std::size_t count, const char* shape) {
-  if (words.positional.size() != count) throw Failure(std::string("expected: ") + shape);
+bool FitsInt32(int64_t value) {
+  return value >= std::numeric_limits<int32_t>::min() &&
+         value <= std::numeric_limits<int32_t>::max();
 }
 
-int32_t BitsOption(const Words& words, int32_t fallback) {
-  const auto bits = words.options.find("--bits");
-  if (bits == words.options.end()) return fallback;
-  const int32_t value = ParseInt32(bits->second[0], "--bits");
-  if (!IsAcceptedBitsPerPixel(value)) throw Failure("--bits must be 1, 4, 8, 16, 24 or 32");
-  return value;
-}
-
-WindowHandle ParseHandle(const std::string& text, const std::string& what) {
-  const int64_t value = ParseNumber(text, what);
-  if (value < 0) throw Failure(what + ": not a window handle: " + text);
-  return WindowHandle(static_cast<std::uintptr_t>(value));
-}
-
-int Find(const Words& words, std::ostream& out) {
-  ExpectPositional(words, 2, "find IMAGE TEMPLATE");
-  const Bytes image = ReadBmp(words.positional[0]), templ = ReadBmp(words.positional[1]);
+int Find(const Values& values, std::ostream& out) {
+  const Bytes image = ReadBmp(values.image), templ = ReadBmp(values.templ);
   const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
   out << found.x << ' ' << found.y << '\n';
   return found.found() ? kFound : kNotFound;
 }
 
-int FindAll(const Words& words, std::ostream& out) {
-  ExpectPositional(words, 2, "find-all IMAGE TEMPLATE");
-  const Bytes image = ReadBmp(words.positional[0]), templ = ReadBmp(words.positional[1]);
+int FindAll(const Values& values, std::ostream& out) {
+  const Bytes image = ReadBmp(values.image), templ = ReadBmp(values.templ);
   std::vector<ListPoint> matches;
   识图3类().FindAllTemplatesInImage(matches, image, templ);
   for (const ListPoint& point : matches) out << point.x << ' ' << point.y << '\n';
   return matches.empty() ? kNotFound : kFound;
 }
 
-int Colour(const Words& words, std::ostream& out) {
-  ExpectPositional(words, 2, "colour IMAGE 0xBBGGRR");
-  const Bytes image = ReadBmp(words.positional[0]);
-  const int64_t colour = ParseNumber(words.positional[1], "colour", 16);
+int Colour(const Values& values, std::ostream& out) {
+  const Bytes image = ReadBmp(values.image);
+  const int64_t colour = ParseNumber(values.colour, "colour", 16);
   if (colour < 0 || colour > 0xFFFFFF) throw Failure("colour: must be 0x000000 to 0xFFFFFF");
-  const auto tolerance = words.options.find("--tolerance");
-  const int32_t within =
-      tolerance == words.options.end() ? 0 : ParseInt32(tolerance->second[0], "--tolerance");
   识图3类 recogniser;
   int found = 0;
   // The first call starts the search; each later one continues it.
-  for (MatchPoint hit = recogniser.FindColourInImage(image, static_cast<uint32_t>(colour), within);
-       hit.found(); hit = recogniser.FindColourInImage({}, std::nullopt, within), ++found)
+  for (MatchPoint hit =
+           recogniser.FindColourInImage(image, static_cast<uint32_t>(colour), values.tolerance);
+       hit.found(); hit = recogniser.FindColourInImage({}, std::nullopt, values.tolerance), ++found)
     out << hit.x << ' ' << hit.y << '\n';
   return found > 0 ? kFound : kNotFound;
 }
 
-int Convert(const Words& words, std::ostream&) {
-  ExpectPositional(words, 2, "convert IN OUT");
+int Convert(const Values& values, std::ostream&) {
   新位图操作类 image;
-  if (!image.LoadFromBmpBytes(ReadBmp(words.positional[0])) ||
-      !image.ConvertDepth(BitsOption(words, 8)))
-    throw Failure(words.positional[0] + ": cannot be converted");
-  WriteFileBytes(words.positional[1], image.ToBmpFileBytes());
+  if (!image.LoadFromBmpBytes(ReadBmp(values.in)) || !image.ConvertDepth(values.bits))
+    throw Failure(values.in + ": cannot be converted");
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
 }
 
-int Window(const Words& words, std::ostream& out) {
-  ExpectPositional(words, 2, "window CLASS TITLE");
-  WindowHandle window =
-      platform::FindWindowByClassAndTitle({}, words.positional[0], words.positional[1]);
-  if (const auto child = words.options.find("--child"); child != words.options.end() && window)
-    window = platform::FindWindowByClassAndTitle(window, child->second[0], child->second[1]);
+int Window(const Values& values, std::ostream& out) {
+  WindowHandle window = platform::FindWindowByClassAndTitle({}, values.className, values.title);
+  if (!values.child.empty() && window)
+    window = platform::FindWindowByClassAndTitle(window, values.child[0], values.child[1]);
+  // Not found because the windows could not be looked at is no answer.
+  if (!window && !platform::LastFailure().empty())
+    throw Failure("window: the windows could not be searched");
   out << window.value() << '\n';
   return window ? kFound : kNotFound;
 }
 
-int Capture(const Words& words, std::ostream&) {
-  ExpectPositional(words, 1, "capture OUT");
-  const auto windowOption = words.options.find("--window");
-  const WindowHandle window = windowOption == words.options.end()
-                                  ? WindowHandle()
-                                  : ParseHandle(windowOption->second[0], "--window");
-  int32_t rect[4] = {0, 0, 0, 0};
-  if (const auto given = words.options.find("--rect"); given != words.options.end())
-    for (int i = 0; i < 4; ++i) rect[i] = ParseInt32(given->second[i], "--rect");
-  const bool fromWindow = words.options.count("--from-window") != 0;
-  if (fromWindow && !window) throw Failure("--from-window needs --window");
-  const int32_t bits = BitsOption(words, 0);
+// The part of the screen or window to take: --rect, with a width or height
+// of 0 reaching the client area's edge when a window is given (the screen's
+// edge otherwise, which the capture itself works out).
+struct CaptureArea {
+  int64_t left = 0, top = 0, width = 0, height = 0;
+};
+
+CaptureArea AreaToCapture(const Values& values, WindowHandle window) {
+  CaptureArea area;
+  if (!values.rect.empty()) area = {values.rect[0], values.rect[1], values.rect[2], values.rect[3]};
+  if (area.width < 0 || area.height < 0) throw Failure("--rect: WIDTH and HEIGHT must be >= 0");
+  if (!window) return area;
+  const auto client = platform::ClientRect(window);
+  if (!client) throw Failure("--window: no such window");
+  if (area.width == 0) area.width = client->right - area.left;
+  if (area.height == 0) area.height = client->bottom - area.top;
+  if (area.width <= 0 || area.height <= 0)
+    throw Failure("--rect: outside the window's client area (" + std::to_string(client->right) +
+                  " x " + std::to_string(client->bottom) + ")");
+  return area;
+}
+
+int Capture(const Values& values, std::ostream&) {
+  const WindowHandle window =
+      values.window ? ParseHandle(*values.window, "--window") : WindowHandle();
+  if (values.fromWindow && !window) throw Failure("--from-window needs --window");
+  CaptureArea area = AreaToCapture(values, window);
+  if (!values.fromWindow && window) {
+    const auto origin = platform::ClientToScreen(window, {0, 0});
+    if (!origin) throw Failure("--window: no such window");
+    area.left += origin->x;
+    area.top += origin->y;
+  }
+  // Formed in 64 bits, so that no sum wraps around on its way to the capture.
+  if (!FitsInt32(area.left) || !FitsInt32(area.top) || !FitsInt32(area.left + area.width) ||
+      !FitsInt32(area.top + area.height) || !FitsInt32(area.width) || !FitsInt32(area.height))
+    throw Failure("--rect: out of range");
+  const auto narrow = [](int64_t value) { return static_cast<int32_t>(value); };
 
   新位图操作类 image;
-  bool taken = false;
-  if (fromWindow) {
-    taken = image.CaptureWindow(window, rect[0], rect[1], rect[2], rect[3], bits);
-  } else {
-    const auto origin = window ? platform::ClientToScreen(window, {0, 0}) : Point{0, 0};
-    if (!origin) throw Failure("--window: no such window");
-    taken = image.CaptureScreen(origin->x + rect[0], origin->y + rect[1], rect[2], rect[3], bits);
-  }
+  const bool taken =
+      values.fromWindow ? image.CaptureWindow(window, narrow(area.left), narrow(area.top),
+                                              narrow(area.width), narrow(area.height), values.bits)
+                        : image.CaptureScreen(narrow(area.left), narrow(area.top),
+                                              narrow(area.width), narrow(area.height), values.bits);
   if (!taken) throw Failure("capture: nothing could be taken");
-  WriteFileBytes(words.positional[0], image.ToBmpFileBytes());
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
 }
 
-int Click(const Words& words, std::ostream&) {
-  ExpectPositional(words, 3, "click HANDLE X Y");
-  const auto option = [&](const char* name, int32_t fallback) {
-    const auto given = words.options.find(name);
-    return given == words.options.end() ? fallback : ParseInt32(given->second[0], name);
+int Click(const Values& values, std::ostream&) {
+  const WindowHandle window = ParseHandle(values.handle, "HANDLE");
+  // Posting to the desktop, as window 0 would, clicks nothing a script means.
+  if (!window) throw Failure("HANDLE: 0 names no window");
+  if (!PostMouseAction(window, values.x, values.y, values.button, values.action))
+    throw Failure("click: the mouse action could not be posted to window " + values.handle);
+  return kFound;
+}
+
+CLI::Validator BitsPerPixel() {
+  return CLI::Validator(
+      [](std::string& text) {
+        int32_t bits = 0;
+        const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), bits);
+        if (problem != std::errc() || end != text.data() + text.size() ||
+            !IsAcceptedBitsPerPixel(bits))
+          return std::string("must be 1, 4, 8, 16, 24 or 32");
+        return std::string();
+      },
+      "BITS");
+}
+
+using Runner = int (*)(const Values&, std::ostream&);
+
+// The parser of every command, filling `values`; `runners` says what each
+// command does.
+void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, Runner>& runners) {
+  root.formatter(std::make_shared<UsageFormatter>());
+  root.require_subcommand(1);
+  const auto command = [&](const char* name, const char* description, Runner runner) {
+    CLI::App* app = root.add_subcommand(name, description);
+    runners[app] = runner;
+    return app;
   };
-  PostMouseAction(ParseHandle(words.positional[0], "HANDLE"), ParseInt32(words.positional[1], "X"),
-                  ParseInt32(words.positional[2], "Y"), option("--button", mouse_button::kLeft),
-                  option("--action", mouse_action::kClick));
-  return kFound;
+
+  CLI::App* find = command("find", "Centre of the first place of TEMPLATE in IMAGE", Find);
+  CLI::App* findAll = command("find-all", "Centre of every place of TEMPLATE in IMAGE", FindAll);
+  for (CLI::App* app : {find, findAll}) {
+    app->add_option("IMAGE", values.image, "BMP file searched")->required();
+    app->add_option("TEMPLATE", values.templ, "BMP file looked for")->required();
+  }
+
+  CLI::App* colour = command("colour", "Every pixel of a colour", Colour);
+  colour->add_option("IMAGE", values.image, "BMP file searched")->required();
+  colour->add_option("COLOUR", values.colour, "0xBBGGRR")->required();
+  colour->add_option("--tolerance", values.tolerance, "how far each channel may be off")
+      ->check(CLI::Range(0, 255));
+
+  CLI::App* convert = command("convert", "A BMP file at another depth", Convert);
+  convert->add_option("IN", values.in, "BMP file read")->required();
+  convert->add_option("OUT", values.out, "BMP file written")->required();
+  values.bits = 8;
+  convert->add_option("--bits", values.bits, "bits per pixel (default 8)")->check(BitsPerPixel());
+
+  CLI::App* window = command("window", "A window's handle in decimal, or 0", Window);
+  window->add_option("CLASS", values.className, "window class")->required();
+  window->add_option("TITLE", values.title, "window title")->required();
+  window->add_option("--child", values.child, "then its direct child of CLASS and TITLE")
+      ->expected(2);
+
+  CLI::App* capture = command("capture", "The screen or a window's client area", Capture);
+  capture->add_option("OUT", values.out, "BMP file written")->required();
+  CLI::Option* windowOption =
+      capture->add_option("--window", values.window, "HANDLE: the window's client area");
+  capture->add_option("--rect", values.rect, "LEFT TOP WIDTH HEIGHT; 0 size reaches the edge")
+      ->expected(4);
+  capture->add_flag("--from-window", values.fromWindow, "ask the window for its image")
+      ->needs(windowOption);
+  capture->add_option("--bits", values.bits, "bits per pixel (default: the screen's)")
+      ->check(BitsPerPixel());
+
+  CLI::App* click = command("click", "Post a mouse action at a client point", Click);
+  click->add_option("HANDLE", values.handle, "window handle in decimal")->required();
+  click->add_option("X", values.x, "client x")->required();
+  click->add_option("Y", values.y, "client y")->required();
+  click->add_option("--button", values.button, "1 left, 2 right, 3 middle, 4/5 wheel")
+      ->check(CLI::Range(1, 5));
+  click->add_option("--action", values.action, "1 click, 2 double, 3 press, 4 release")
+      ->check(CLI::Range(1, 4));
 }
 
-int Dispatch(const std::string& command, const Words& words, std::ostream& out) {
-  if (command == "find") return Find(words, out);
-  if (command == "find-all") return FindAll(words, out);
-  if (command == "colour") return Colour(words, out);
-  if (command == "convert") return Convert(words, out);
-  if (command == "window") return Window(words, out);
-  if (command == "capture") return Capture(words, out);
-  return Click(words, out);
+// The parser's complaint in one line; a missing or extra word comes with the
+// command's short form.
+std::string ParseErrorText(const CLI::App& root, const CLI::ParseError& error) {
+  std::string text = error.what();
+  const auto parsed = root.get_subcommands();
+  // The parser's own text lists extra words last first.
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !parsed.empty())
+    text = "unexpected: " + CLI::detail::join(parsed.front()->remaining(), " ");
+  const bool shapeHelps = dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
+                          dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+  if (shapeHelps && !parsed.empty())
+    text += "; expected: " + ShapesOfCommands().at(parsed.front()->get_name());
+  return text;
+}
+
+void TellFailure(std::ostream& err, const std::string& message) {
+  err << "yfvision: " << message;
+  if (const platform::Failure& failure = platform::LastFailure(); !failure.empty())
+    err << ": " << failure.ToString();
+  err << '\n';
 }
 
 }  // namespace
 
 int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
-    (arguments.empty() ? err : out) << kUsage;
-    return arguments.empty() ? kBadInput : kFound;
-  }
-  const std::string& command = arguments[0];
-  if (OptionsOfCommands().count(command) == 0) {
-    err << "yfvision: unknown command '" << command << "' (see --help)\n";
+  if (arguments.empty()) {
+    err << kUsage;
     return kBadInput;
   }
-  std::string error;
-  const auto words = Split(command, arguments.subspan(1), error);
-  if (!words) {
-    err << "yfvision: " << error << '\n';
+  const std::string& first = arguments[0];
+  if (!first.starts_with("-") && ShapesOfCommands().count(first) == 0) {
+    err << "yfvision: unknown command '" << first << "' (see --help)\n";
     return kBadInput;
   }
+
+  CLI::App root("yfvision", "yfvision");
+  Values values;
+  std::map<const CLI::App*, Runner> runners;
+  DescribeCommands(root, values, runners);
   try {
-    return Dispatch(command, *words, out);
+    std::vector<const char*> words{"yfvision"};
+    for (const std::string& argument : arguments) words.push_back(argument.c_str());
+    root.parse(static_cast<int>(words.size()), words.data());
+  } catch (const CLI::CallForHelp&) {
+    out << root.help();
+    return kFound;
+  } catch (const CLI::ParseError& error) {
+    err << "yfvision: " << ParseErrorText(root, error) << '\n';
+    return kBadInput;
+  }
+
+  platform::ClearLastFailure();
+  try {
+    return runners.at(root.get_subcommands().front())(values, out);
   } catch (const Failure& failure) {
-    err << "yfvision: " << failure.message() << '\n';
+    TellFailure(err, failure.message());
     return kBadInput;
   }
 }
