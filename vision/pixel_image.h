@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap/bitmap_object.h"
 #include "vision/byte_rows.h"
 
 namespace yunfan {
@@ -19,17 +18,6 @@ struct PixelImage {
   int32_t stride() const { return (width + 3) / 4 * 4; }
   ByteRows rows() const { return {pixels.data(), stride(), width, height}; }
   void clear() { *this = {}; }
-
-  // The pixel bytes of an object holding an 8-bit image.
-  static PixelImage Of(新位图操作类& image) {
-    return {image.GetPixelBytes(), image.GetWidth(), image.GetHeight()};
-  }
 };
-
-// The rows of an object holding an 8-bit image, read in place.
-inline ByteRows RowsOf(const 新位图操作类& image) {
-  if (image.GetBitsPerPixel() != 8) return {};
-  return {image.GetPixelDataAddress(), image.GetRowStride(), image.GetWidth(), image.GetHeight()};
-}
 
 }  // namespace yunfan

@@ -15,7 +15,9 @@
 #include "vision/colour_search.h"
 #include "vision/image_library.h"
 #include "vision/pixel_image.h"
+#include "vision/pixel_image_fill.h"
 #include "vision/region_capture.h"
+#include "vision/region_grab.h"
 #include "vision/template_search.h"
 
 namespace yunfan {
@@ -49,11 +51,9 @@ std::vector<uint8_t> EightBitRowsOf(const BgraView& image) {
 // keeps what the cache holds; a picture that does not decode leaves it empty.
 bool LoadInto(PixelImage& cache, std::span<const uint8_t> bmp) {
   if (bmp.empty()) return !cache.empty();
+  if (FillPixelImageFromBmp(bmp, cache)) return true;
   cache.clear();
-  新位图操作类 decoder;
-  if (!decoder.LoadFromBmpBytes(bmp) || !decoder.ConvertDepth(8)) return false;
-  cache = PixelImage::Of(decoder);
-  return !cache.empty();
+  return false;
 }
 
 // A template's centre as the searches report it: the column right of the
@@ -117,15 +117,15 @@ uint32_t 识图3类::GetPixelColour(WindowHandle window, int32_t x, int32_t y, b
 MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour, WindowHandle window,
                                        int32_t left, int32_t top, int32_t width, int32_t height,
                                        int32_t tolerance, bool fromWindow) const {
-  新位图操作类 image;
   ImageLibrary& library = ImageLibrary::Get();
   PermitGuard permit(library.Permit(PermitId::FindColourInWindow));
   ColourSearchState& state = library.Caches().colourInWindow;
+  PixelImage& image = library.Caches().colourWindowCapture;
   StartColourSearch(state, colour);
-  CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kCutToClientArea);
+  const bool captured = GrabRegionForSearch({window, left, top, width, height, fromWindow}, image);
   // Positions count from the captured rectangle's corner: left and top are
   // not added back.
-  const ByteRows rows = RowsOf(image);
+  const ByteRows rows = captured ? image.rows() : ByteRows{};
   const auto hit = ContinueColourSearch(state, rows, tolerance);
   return hit ? PointAtOffset(*hit, rows) : MatchPoint{};
 }
@@ -133,15 +133,18 @@ MatchPoint 识图3类::FindColourInWindow(std::optional<uint32_t> colour, Window
 MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp, WindowHandle window,
                                          int32_t left, int32_t top, int32_t width, int32_t height,
                                          bool fromWindow) const {
-  新位图操作类 image;
   ImageLibrary& library = ImageLibrary::Get();
   PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));
-  CaptureRegion(image, {window, left, top, width, height, fromWindow}, ClientCut::kCutToClientArea);
-  PixelImage& templ = library.Caches().lastTemplate;
-  if (!LoadInto(templ, templateBmp)) return {};
-  const auto match = FindFirstTemplate(RowsOf(image), templ.rows());
+  SearchCaches& caches = library.Caches();
+  const bool captured = GrabRegionForSearch({window, left, top, width, height, fromWindow},
+                                            caches.templateWindowCapture);
+  // The template is looked up even without an image: it becomes the one an
+  // empty template asks for next.
+  const PixelImage* templ = caches.windowTemplates.Get(templateBmp);
+  if (!captured || templ == nullptr) return {};
+  const auto match = FindFirstTemplate(caches.templateWindowCapture.rows(), templ->rows());
   if (!match) return {};
-  const ListPoint centre = CentreOf(*match, templ);
+  const ListPoint centre = CentreOf(*match, *templ);
   return {left + centre.x, top + centre.y};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "vision/pixel_image.h"
+#include "vision/template_cache.h"
 
 namespace yunfan {
 
@@ -16,9 +17,11 @@ struct ColourSearchState {
 // What the searches keep between calls, each piece guarded by the permit of
 // the one search that owns it.
 struct SearchCaches {
-  PixelImage lastTemplate;  // FindTemplateInWindow
+  TemplateCache windowTemplates;     // FindTemplateInWindow
+  PixelImage templateWindowCapture;  // storage reused by every capture
 
   ColourSearchState colourInWindow;  // FindColourInWindow
+  PixelImage colourWindowCapture;
 
   ColourSearchState colourInImage;  // FindColourInImage
   PixelImage colourImage;

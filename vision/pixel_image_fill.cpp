@@ -1,0 +1,40 @@
+#include "vision/pixel_image_fill.h"
+
+#include <cstddef>
+
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/palette.h"
+#include "bitmap/pixel_convert.h"
+
+namespace yunfan {
+namespace {
+
+// Zeroed storage for a new size: padding is then 0 and stays so, since
+// conversions write pixels only.
+void Reshape(PixelImage& image, int32_t width, int32_t height) {
+  if (!image.empty() && image.width == width && image.height == height) return;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(height),
+                      0);
+}
+
+}  // namespace
+
+bool FillPixelImage(const BgraView& source, PixelImage& image) {
+  if (source.first == nullptr || source.width <= 0 || source.height <= 0) return false;
+  Reshape(image, source.width, source.height);
+  // Top-down source rows walked bottom-up, the order of the stored rows.
+  const ConstPixelRows from{
+      source.row(source.height - 1), -source.stride, source.width, source.height, 32, {}};
+  const PixelRows to{image.pixels.data(), image.stride(), image.width, image.height, 8,
+                     Palette256()};
+  return ConvertPixels(from, to);
+}
+
+bool FillPixelImageFromBmp(std::span<const uint8_t> bmpFile, PixelImage& image) {
+  const auto decoded = DecodeBmp(bmpFile);
+  return decoded && FillPixelImage(decoded->view(), image);
+}
+
+}  // namespace yunfan
