@@ -181,8 +181,11 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
     const RECT cell{x, y, edge(int64_t{x} + TextCellWidth(utf8, height)),
                     edge(int64_t{y} + height)};
     // Repainted by the window at its next painting, which comes after this
-    // drawing: the text shows until then.
-    if (InvalidateRect(hwnd, &cell, FALSE) == FALSE) Failed("InvalidateRect");
+    // drawing: the text shows until then. On the screen every top-level
+    // window under the cell repaints it (what InvalidateRect of no window
+    // means on Windows, spelt out so that Wine does it too).
+    const UINT which = RDW_INVALIDATE | (window ? 0 : RDW_ALLCHILDREN);
+    if (RedrawWindow(hwnd, &cell, nullptr, which) == FALSE) Failed("RedrawWindow");
   }
   const FontPtr made = MakeFont(font);
   return made && DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour);
