@@ -1,0 +1,199 @@
+// Text through GDI: the font made as the style asks, unsmoothed, drawn by
+// TextOutW into a DIB section (RenderText) or onto a window's DC.
+#include "platform/text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/win32/handle_casts.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_text.h"
+
+namespace yunfan::platform {
+namespace {
+
+using win32::AsHwnd;
+using win32::Failed;
+using win32::Widen;
+
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct MemoryDcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
+using MemoryDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
+
+// A window's DC (the screen's for no window), given back at the end.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {
+    if (dc_ == nullptr) Failed("GetDC");
+  }
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a DC while it lives; the previous one is put back.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {
+    if (previous_ == nullptr || previous_ == HGDI_ERROR) {
+      Failed("SelectObject");
+      previous_ = nullptr;
+    }
+  }
+  ~Selection() {
+    if (previous_ != nullptr) SelectObject(dc_, previous_);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+  bool ok() const { return previous_ != nullptr; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Transparent background and a text colour while it lives; both put back.
+class TextInk {
+ public:
+  TextInk(HDC dc, ColourRef colour)
+      : dc_(dc), mode_(SetBkMode(dc, TRANSPARENT)), colour_(SetTextColor(dc, colour.value)) {}
+  ~TextInk() {
+    if (colour_ != CLR_INVALID) SetTextColor(dc_, colour_);
+    if (mode_ != 0) SetBkMode(dc_, mode_);
+  }
+  TextInk(const TextInk&) = delete;
+  TextInk& operator=(const TextInk&) = delete;
+
+ private:
+  HDC dc_;
+  int mode_;
+  COLORREF colour_;
+};
+
+FontPtr MakeFont(const FontSpec& font) {
+  const std::wstring face = Widen(font.face);
+  // Faces are at most 31 characters; a longer name is cut as LOGFONT would.
+  const std::wstring name = face.substr(0, LF_FACESIZE - 1);
+  FontPtr made(CreateFontW(font.height, 0, 0, 0, font.weight, font.italic, font.underline,
+                           font.strikeOut, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           NONANTIALIASED_QUALITY, DEFAULT_PITCH, name.c_str()));
+  if (!made) Failed("CreateFontW");
+  return made;
+}
+
+bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, HFONT font, ColourRef colour) {
+  const std::wstring text = Widen(utf8);
+  const Selection selected(dc, font);
+  if (!selected.ok()) return false;
+  const TextInk ink(dc, colour);
+  if (text.empty()) return true;
+  return TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) != FALSE ||
+         Failed("TextOutW");
+}
+
+TextGrid BlankGrid(int32_t width, int32_t height) {
+  TextGrid grid;
+  grid.width = width;
+  grid.height = height;
+  grid.lit.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  return grid;
+}
+
+// A black 32-bit top-down DIB section for the cell.
+BitmapPtr MakeCell(int32_t width, int32_t height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  BitmapPtr cell(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+  if (!cell || *bits == nullptr) {
+    Failed("CreateDIBSection");
+    return nullptr;
+  }
+  std::memset(*bits, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  return cell;
+}
+
+}  // namespace
+
+std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, int32_t cellWidth,
+                                   int32_t cellHeight) {
+  if (!IsRenderableCell(cellWidth, cellHeight)) return std::nullopt;
+  TextGrid grid = BlankGrid(cellWidth, cellHeight);
+  const FontPtr made = MakeFont(font);
+  if (!made) return std::nullopt;
+  if (grid.empty()) return grid;
+
+  const MemoryDcPtr dc(CreateCompatibleDC(nullptr));
+  if (!dc) {
+    Failed("CreateCompatibleDC");
+    return std::nullopt;
+  }
+  void* bits = nullptr;
+  const BitmapPtr cell = MakeCell(cellWidth, cellHeight, &bits);
+  if (!cell) return std::nullopt;
+  {
+    const Selection selected(dc.get(), cell.get());
+    if (!selected.ok() || !DrawGlyphs(dc.get(), 0, 0, utf8, made.get(), ColourRef(0xFFFFFF)))
+      return std::nullopt;
+    GdiFlush();
+  }
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (std::size_t i = 0; i < grid.lit.size(); ++i) grid.lit[i] = (pixels[i] & 0xFFFFFF) != 0;
+  return grid;
+}
+
+bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_view utf8,
+                      const FontSpec& font, ColourRef colour, bool refresh) {
+  const HWND hwnd = AsHwnd(window);
+  if (window && IsWindow(hwnd) == FALSE) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return Failed("GetDC");
+  }
+  const WindowDc dc(hwnd);
+  if (dc.get() == nullptr) return false;
+  if (refresh) {
+    const int32_t height = font.height < 0 ? -font.height : font.height;
+    const auto edge = [](int64_t value) {
+      return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    const RECT cell{x, y, edge(int64_t{x} + TextCellWidth(utf8, height)),
+                    edge(int64_t{y} + height)};
+    // Repainted by the window at its next painting, which comes after this
+    // drawing: the text shows until then. On the screen every top-level
+    // window under the cell repaints it (what InvalidateRect of no window
+    // means on Windows, spelt out so that Wine does it too).
+    const UINT which = RDW_INVALIDATE | (window ? 0 : RDW_ALLCHILDREN);
+    if (RedrawWindow(hwnd, &cell, nullptr, which) == FALSE) Failed("RedrawWindow");
+  }
+  const FontPtr made = MakeFont(font);
+  return made && DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour);
+}
+
+int32_t ScreenDpiY() {
+  const WindowDc screen(nullptr);
+  return screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+}
+
+}  // namespace yunfan::platform
