@@ -254,6 +254,25 @@ struct CandidateFilter {
     return static_cast<uint32_t>(_mm_movemask_epi8(pass));
   }
 
+  // The first x, going from `x` in steps of 64, at which any of the places
+  // x .. x + 63 has its anchor in band; or the first x at which fewer than
+  // 64 places are left before xHigh. Moving a mask out of a vector register
+  // costs more than the tests, so four blocks share one move.
+  int64_t SkipToAnchor64(const uint8_t* row, int64_t x, int64_t xHigh) const {
+    const __m128i low = _mm_set1_epi8(static_cast<char>(anchorBand.low));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(anchorBand.high - anchorBand.low));
+    const auto above = [&](const uint8_t* p) {
+      return _mm_subs_epu8(_mm_sub_epi8(Load(p), low), span);
+    };
+    for (; xHigh - x + 1 >= 64; x += 64) {
+      const uint8_t* p = row + x;
+      const __m128i least = _mm_min_epu8(_mm_min_epu8(above(p), above(p + 16)),
+                                         _mm_min_epu8(above(p + 32), above(p + 48)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
+    }
+    return x;
+  }
+
   static __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
@@ -329,18 +348,32 @@ class FastSearch {
     int64_t x = xLow;
 #if defined(__SSE2__)
     // Every load stays within the candidates' examined points, which lie
-    // inside the image's pixels.
-    for (; xHigh - x + 1 >= 16; x += 16) {
-      for (uint32_t mask = filter.Mask16(row + x); mask != 0; mask &= mask - 1) {
-        const int64_t place = x + std::countr_zero(mask);
-        if (Matches(row + place, place, r) && onMatch(PointOf(place, r))) return true;
-      }
+    // inside the image's pixels. Most of a screen holds no pixel of the
+    // anchor's value, which one test rules out 64 places at a time.
+    for (x = filter.SkipToAnchor64(row, x, xHigh); xHigh - x + 1 >= 64;
+         x = filter.SkipToAnchor64(row, x, xHigh)) {
+      for (const int64_t end = x + 64; x < end; x += 16)
+        if (ScanBlock16(row, x, r, filter, onMatch)) return true;
     }
+    for (; xHigh - x + 1 >= 16; x += 16)
+      if (ScanBlock16(row, x, r, filter, onMatch)) return true;
 #endif
     for (; x <= xHigh; ++x)
       if (filter.Passes(row + x) && Matches(row + x, x, r) && onMatch(PointOf(x, r))) return true;
     return false;
   }
+
+#if defined(__SSE2__)
+  template <typename OnMatch>
+  bool ScanBlock16(const uint8_t* row, int64_t x, int64_t r, const CandidateFilter& filter,
+                   const OnMatch& onMatch) const {
+    for (uint32_t mask = filter.Mask16(row + x); mask != 0; mask &= mask - 1) {
+      const int64_t place = x + std::countr_zero(mask);
+      if (Matches(row + place, place, r) && onMatch(PointOf(place, r))) return true;
+    }
+    return false;
+  }
+#endif
 
   bool Matches(const uint8_t* at, int64_t x, int64_t r) const {
     const uint8_t a = *at;
