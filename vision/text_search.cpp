@@ -1,6 +1,7 @@
 #include "vision/text_search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <limits>
@@ -11,13 +12,13 @@
 #include <emmintrin.h>
 #endif
 
-// How the search stays fast on screen captures: a candidate is examined only
-// where its anchor has the target value, and, when every foreground point is
-// required, where one far foreground point is near that value too (and, for
-// an exact anchor, the first background point is not that value); both are
-// tested sixteen places at a time. Candidates whose required points would
-// fall outside the image are never tried, and a candidate is dropped as soon
-// as too many points disagree for the required count to be reached.
+// How the search stays fast on screen captures: 64 places without the
+// anchor's value are ruled out by one test. Where a list must agree in every
+// point, a candidate is examined only where one far foreground point is near
+// the target too and the first background point differs from the anchor,
+// which is tested sixteen places at a time. Candidates whose required points
+// would fall outside the image are never tried, and a candidate is dropped as
+// soon as too many points disagree for the required count to be reached.
 
 namespace yunfan {
 namespace {
@@ -205,13 +206,17 @@ struct OffsetBox {
   }
 };
 
-// The index of the point farthest from the anchor: a place that shows the
-// anchor's value by chance seldom shows it far away too.
-std::size_t FarthestPoint(std::span<const PatternOffset> points) {
+int64_t Distance(const PatternOffset& a, const PatternOffset& b) {
+  return std::max(std::abs(int64_t{a.dx} - b.dx), std::abs(int64_t{a.dy} - b.dy));
+}
+
+// The index of the point farthest from both the anchor and `other`: a place
+// that shows the anchor's value by chance seldom shows it far away too.
+std::size_t FarthestPoint(std::span<const PatternOffset> points, const PatternOffset& other) {
   std::size_t best = 0;
   int64_t bestDistance = -1;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const int64_t d = std::max(std::abs(int64_t{points[i].dx}), std::abs(int64_t{points[i].dy}));
+    const int64_t d = std::min(Distance(points[i], {}), Distance(points[i], other));
     if (d > bestDistance) {
       best = i;
       bestDistance = d;
@@ -222,18 +227,20 @@ std::size_t FarthestPoint(std::span<const PatternOffset> points) {
 
 // The test that picks the candidates worth examining: the anchor's value in
 // band, optionally a foreground point in a band wide enough for any value
-// near an anchor in band, optionally a background point not equal to the
-// target (for an anchor that must equal the target).
+// near an anchor in band, optionally a background point that differs from
+// the anchor.
 struct CandidateFilter {
   ByteBand anchorBand;
-  std::optional<int64_t> foregroundOffset;
+  std::optional<std::array<int64_t, 2>> foregroundOffsets;
   ByteBand foregroundBand;
   std::optional<int64_t> backgroundOffset;
 
   bool Passes(const uint8_t* at) const {
     if (!InBand(at[0], anchorBand)) return false;
-    if (foregroundOffset && !InBand(at[*foregroundOffset], foregroundBand)) return false;
-    return !backgroundOffset || at[*backgroundOffset] != anchorBand.low;
+    if (foregroundOffsets && !(InBand(at[(*foregroundOffsets)[0]], foregroundBand) &&
+                               InBand(at[(*foregroundOffsets)[1]], foregroundBand)))
+      return false;
+    return !backgroundOffset || at[*backgroundOffset] != at[0];
   }
 
   static bool InBand(uint8_t value, ByteBand band) {
@@ -244,11 +251,12 @@ struct CandidateFilter {
   // Bit i: place i of the sixteen from `at` passes.
   uint32_t Mask16(const uint8_t* at) const {
     __m128i pass = InBand16(at, anchorBand);
-    if (foregroundOffset)
-      pass = _mm_and_si128(pass, InBand16(at + *foregroundOffset, foregroundBand));
+    if (foregroundOffsets) {
+      pass = _mm_and_si128(pass, InBand16(at + (*foregroundOffsets)[0], foregroundBand));
+      pass = _mm_and_si128(pass, InBand16(at + (*foregroundOffsets)[1], foregroundBand));
+    }
     if (backgroundOffset) {
-      const __m128i same = _mm_cmpeq_epi8(Load(at + *backgroundOffset),
-                                          _mm_set1_epi8(static_cast<char>(anchorBand.low)));
+      const __m128i same = _mm_cmpeq_epi8(Load(at + *backgroundOffset), Load(at));
       pass = _mm_andnot_si128(same, pass);
     }
     return static_cast<uint32_t>(_mm_movemask_epi8(pass));
@@ -328,15 +336,16 @@ class FastSearch {
   CandidateFilter MakeFilter() const {
     CandidateFilter filter{*anchorBand_, std::nullopt, {}, std::nullopt};
     if (foreground_.AllRequired()) {
-      const std::size_t far = FarthestPoint(foreground_.Prefix());
-      filter.foregroundOffset = foreground_.offset(far);
+      const std::size_t first = FarthestPoint(foreground_.Prefix(), {});
+      const std::size_t second = FarthestPoint(foreground_.Prefix(), foreground_.point(first));
+      filter.foregroundOffsets = {foreground_.offset(first), foreground_.offset(second)};
       // A point near an anchor that is near the target is near the target
       // by both tolerances; beyond 255 every value is.
       const int64_t reach =
           std::min<int64_t>(int64_t{rule_.anchorTolerance} + rule_.pointTolerance, 255);
       filter.foregroundBand = *BandNear(target_, static_cast<int32_t>(reach));
     }
-    if (backgroundExamined_ && background_.AllRequired() && rule_.anchorTolerance == 0)
+    if (backgroundExamined_ && background_.AllRequired())
       filter.backgroundOffset = background_.offset(0);
     return filter;
   }
