@@ -1,0 +1,142 @@
+// Text pattern search through a full-HD screen capture of 8-bit palette
+// indices, against a memchr over the same bytes for a byte that does not
+// occur (the cheapest conceivable full pass).
+//
+// The pattern is four characters of a 12-pixel font in black, the colour of
+// the screen's many lines of text, so that the anchor's value is common and
+// every text pixel is a candidate; the text itself is nowhere on the screen,
+// so every candidate is tried.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/ui_screen.h"
+#include "bitmap/nearest_colour.h"
+#include "bitmap/palette.h"
+#include "bitmap/pixel_convert.h"
+#include "core/text_grid.h"
+#include "vision/text_pattern.h"
+#include "vision/text_search.h"
+
+namespace yunfan {
+namespace {
+
+constexpr int32_t kWidth = bench::kScreenWidth;
+constexpr int32_t kHeight = bench::kScreenHeight;
+constexpr int32_t kStride = (kWidth + 3) / 4 * 4;
+
+std::vector<uint8_t> PaintScreen() {
+  const std::vector<uint8_t> bgra = bench::PaintUiScreen();
+  std::vector<uint8_t> bytes(std::size_t{kStride} * kHeight);
+  // Walking the painted rows from the last one stores the bottom row first.
+  const ConstPixelRows source{bgra.data() + std::size_t{kWidth} * 4 * (kHeight - 1),
+                              -std::ptrdiff_t{kWidth} * 4,
+                              kWidth,
+                              kHeight,
+                              32,
+                              {}};
+  const PixelRows target{bytes.data(), kStride, kWidth, kHeight, 8, Palette256()};
+  if (!ConvertPixels(source, target)) std::abort();
+  return bytes;
+}
+
+// "1234" as a 12-pixel font draws it: a cell 12 high and 4 x 12 / 2 wide,
+// the glyphs 6 wide with their baseline above the two bottom rows.
+TextGrid FourCharacters() {
+  const char* rows[] = {
+      "........................",  //
+      "..#....####..####.....#.",  //
+      ".##...#....#.....#...##.",  //
+      "..#........#.....#..#.#.",  //
+      "..#.......#...###..#..#.",  //
+      "..#......#.......#.#####",  //
+      "..#.....#........#....#.",  //
+      "..#....#....#....#....#.",  //
+      ".###..######.####.....#.",  //
+      "........................",  //
+      "........................",  //
+      "........................",  //
+  };
+  TextGrid grid;
+  grid.width = 24;
+  grid.height = 12;
+  for (const char* row : rows)
+    for (int32_t x = 0; x < grid.width; ++x) grid.lit.push_back(row[x] == '#' ? 1 : 0);
+  return grid;
+}
+
+struct Scene {
+  std::vector<uint8_t> screen = PaintScreen();
+  TextPattern pattern = BuildTextPattern(FourCharacters());
+  uint8_t black = NearestPalette256Index(0, 0, 0);
+  uint8_t absentByte = 0;
+
+  Scene() {
+    std::array<int64_t, 256> counts{};
+    for (const uint8_t byte : screen) ++counts[byte];
+    absentByte = static_cast<uint8_t>(std::ranges::find(counts, 0) - counts.begin());
+    Expect(counts[absentByte] == 0);
+    // Black is common, the text is absent.
+    Expect(counts[black] > 10000);
+    std::vector<MatchPoint> found;
+    Expect(SearchAllTextPatternsReference(found, screen, kWidth, kHeight, pattern, black, 1, 0,
+                                          0) == 0);
+  }
+
+  static void Expect(bool holds) {
+    if (!holds) std::abort();
+  }
+};
+
+const Scene& TheScene() {
+  static const Scene scene;
+  return scene;
+}
+
+void BM_TextMemchrAbsentByte(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        std::memchr(scene.screen.data(), scene.absentByte, scene.screen.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * scene.screen.size()));
+}
+BENCHMARK(BM_TextMemchrAbsentByte)->Unit(benchmark::kMicrosecond);
+
+// Argument: the tolerance.
+void BM_SearchTextPatternAbsent(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  const auto tolerance = static_cast<int32_t>(state.range(0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        SearchTextPattern(scene.screen, kWidth, kHeight, scene.pattern, scene.black, tolerance, 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * scene.screen.size()));
+}
+BENCHMARK(BM_SearchTextPatternAbsent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchTextPatternExactAbsent(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  std::vector<MatchPoint> found;
+  for (auto _ : state) {
+    SearchTextPatternExact(found, scene.screen, kWidth, kHeight, scene.pattern, scene.black);
+    benchmark::DoNotOptimize(found.data());
+  }
+}
+BENCHMARK(BM_SearchTextPatternExactAbsent)->Unit(benchmark::kMicrosecond);
+
+// The plain search, for scale.
+void BM_SearchTextPatternReferenceAbsent(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SearchTextPatternReference(scene.screen, kWidth, kHeight,
+                                                        scene.pattern, scene.black, 0, 0));
+}
+BENCHMARK(BM_SearchTextPatternReferenceAbsent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace yunfan

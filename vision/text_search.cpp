@@ -1,0 +1,500 @@
+#include "vision/text_search.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <limits>
+
+#include "vision/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// How the search stays fast on screen captures: 64 places without the
+// anchor's value are ruled out by one test. Where a list must agree in every
+// point, a candidate is examined only where one far foreground point is near
+// the target too and the first background point differs from the anchor,
+// which is tested sixteen places at a time. Candidates whose required points
+// would fall outside the image are never tried, and a candidate is dropped as
+// soon as too many points disagree for the required count to be reached.
+
+namespace yunfan {
+namespace {
+
+// What tells the three searches apart.
+struct SearchRule {
+  int32_t anchorTolerance = 0;
+  int32_t pointTolerance = 0;
+  int32_t percent = 0;
+  int32_t backgroundPercent = 0;
+  bool emptyBackgroundAccepts = true;
+};
+
+SearchRule FirstOrAllRule(int32_t tolerance, int32_t percent, int32_t backgroundPercent) {
+  return {tolerance, tolerance, percent, backgroundPercent, true};
+}
+
+constexpr SearchRule kExactRule{0, 0, 100, 100, false};
+
+// n * percent / 100, the fraction dropped, 100 percent when given as 0. A
+// count of 0 or less lets the first agreeing point decide.
+int64_t RequiredCount(std::size_t n, int32_t percent) {
+  const int64_t p = percent == 0 ? 100 : percent;
+  const auto count = static_cast<int64_t>(n);
+  if (p <= 0) return 0;
+  // Split so that no product overflows for any list that fits in memory.
+  return count * (p / 100) + count * (p % 100) / 100;
+}
+
+// How many agreeing points a candidate must reach: the count is checked
+// after each agreeing point, so even a count of 0 needs one.
+int64_t NeededCount(std::size_t n, int32_t percent) {
+  return std::max<int64_t>(RequiredCount(n, percent), 1);
+}
+
+bool IsNear(uint8_t value, uint8_t other, int32_t tolerance) {
+  return std::abs(int32_t{value} - int32_t{other}) <= tolerance;
+}
+
+int64_t PaddedStride(int32_t width) { return int64_t{width} + (4 - width % 4) % 4; }
+
+// ---------------------------------------------------------------------------
+// The plain search: every candidate, every point, addressed as pixel bytes.
+
+class ReferenceSearch {
+ public:
+  ReferenceSearch(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                  const TextPatternView& pattern, uint8_t target, const SearchRule& rule)
+      : pixels_(pixels),
+        width_(width),
+        height_(height),
+        stride_(PaddedStride(width)),
+        pattern_(pattern),
+        target_(target),
+        rule_(rule),
+        requiredForeground_(RequiredCount(pattern.foreground.size(), rule.percent)),
+        requiredBackground_(RequiredCount(pattern.background.size(), rule.backgroundPercent)) {}
+
+  // Calls onMatch(point) for each match in order until it returns true.
+  template <typename OnMatch>
+  void Run(const OnMatch& onMatch) const {
+    if (width_ <= 0 || height_ <= 0) return;
+    if (static_cast<int64_t>(pixels_.size()) < stride_ * height_) return;
+    for (int32_t r = 0; r < height_; ++r) {
+      for (int32_t x = 0; x < width_; ++x) {
+        const int32_t y = height_ - 1 - r;
+        const uint8_t a = pixels_[static_cast<std::size_t>(r * stride_ + x)];
+        if (!IsNear(a, target_, rule_.anchorTolerance)) continue;
+        if (!ForegroundPasses(x, y, a) || !BackgroundPasses(x, y, a)) continue;
+        if (onMatch(MatchPoint{x, y})) return;
+      }
+    }
+  }
+
+ private:
+  bool ForegroundPasses(int32_t x, int32_t y, uint8_t a) const {
+    int64_t agreeing = 0;
+    for (const PatternOffset& point : pattern_.foreground) {
+      const auto value = PixelAt(int64_t{x} + point.dx, int64_t{y} - point.dy);
+      if (!value) return false;
+      if (IsNear(*value, a, rule_.pointTolerance) && ++agreeing >= requiredForeground_) return true;
+    }
+    return false;
+  }
+
+  bool BackgroundPasses(int32_t x, int32_t y, uint8_t a) const {
+    if (pattern_.background.empty() && rule_.emptyBackgroundAccepts) return true;
+    int64_t differing = 0;
+    for (const PatternOffset& point : pattern_.background) {
+      const auto value = PixelAt(int64_t{x} + point.dx, int64_t{y} - point.dy);
+      if (!value) return false;
+      if (*value != a && ++differing >= requiredBackground_) return true;
+    }
+    return false;
+  }
+
+  // Pixel (px, py), py counted from the top; none outside the image.
+  std::optional<uint8_t> PixelAt(int64_t px, int64_t py) const {
+    if (px < 0 || px >= width_ || py < 0 || py >= height_) return std::nullopt;
+    return pixels_[static_cast<std::size_t>((height_ - 1 - py) * stride_ + px)];
+  }
+
+  std::span<const uint8_t> pixels_;
+  int32_t width_;
+  int32_t height_;
+  int64_t stride_;
+  TextPatternView pattern_;
+  uint8_t target_;
+  SearchRule rule_;
+  int64_t requiredForeground_;
+  int64_t requiredBackground_;
+};
+
+// ---------------------------------------------------------------------------
+// The fast search.
+
+// One list of pattern points as the fast search walks it: byte offsets from
+// the anchor's byte, and how many points, at least, every accepted candidate
+// examines (the prefix, which is therefore known to lie inside the image).
+class PointList {
+ public:
+  PointList(std::span<const PatternOffset> points, int64_t stride, int64_t needed)
+      : points_(points),
+        needed_(needed),
+        missesAllowed_(static_cast<int64_t>(points.size()) - needed) {
+    offsets_.reserve(points.size());
+    for (const PatternOffset& p : points) offsets_.push_back(int64_t{p.dy} * stride + p.dx);
+  }
+
+  bool empty() const { return points_.empty(); }
+  bool Reachable() const { return needed_ <= static_cast<int64_t>(points_.size()); }
+  std::size_t PrefixSize() const { return static_cast<std::size_t>(needed_); }
+  std::span<const PatternOffset> Prefix() const { return points_.first(PrefixSize()); }
+  // Every point must agree: any one of them may be tested first.
+  bool AllRequired() const { return missesAllowed_ == 0; }
+  const PatternOffset& point(std::size_t i) const { return points_[i]; }
+  int64_t offset(std::size_t i) const { return offsets_[i]; }
+
+  // Whether the candidate whose anchor byte is `at` (column x, stored row r)
+  // reaches its count, `agrees(value)` telling whether a point counts.
+  template <typename Agrees>
+  bool Reaches(const uint8_t* at, int64_t x, int64_t r, const ByteRows& image,
+               const Agrees& agrees) const {
+    int64_t agreeing = 0;
+    int64_t missesLeft = missesAllowed_;
+    const std::size_t prefix = PrefixSize();
+    for (std::size_t i = 0; i < prefix; ++i) {
+      if (agrees(at[offsets_[i]])) {
+        if (++agreeing >= needed_) return true;
+      } else if (missesLeft-- == 0) {
+        return false;
+      }
+    }
+    for (std::size_t i = prefix; i < points_.size(); ++i) {
+      const int64_t px = x + points_[i].dx, pr = r + points_[i].dy;
+      if (px < 0 || px >= image.width || pr < 0 || pr >= image.height) return false;
+      if (agrees(at[offsets_[i]])) {
+        if (++agreeing >= needed_) return true;
+      } else if (missesLeft-- == 0) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::span<const PatternOffset> points_;
+  std::vector<int64_t> offsets_;
+  int64_t needed_;
+  int64_t missesAllowed_;
+};
+
+// The smallest box, in offsets from the anchor, holding the anchor and the
+// given points.
+struct OffsetBox {
+  int64_t left = 0, right = 0, down = 0, up = 0;
+
+  void Add(std::span<const PatternOffset> points) {
+    for (const PatternOffset& p : points) {
+      left = std::min<int64_t>(left, p.dx);
+      right = std::max<int64_t>(right, p.dx);
+      down = std::min<int64_t>(down, p.dy);
+      up = std::max<int64_t>(up, p.dy);
+    }
+  }
+};
+
+int64_t Distance(const PatternOffset& a, const PatternOffset& b) {
+  return std::max(std::abs(int64_t{a.dx} - b.dx), std::abs(int64_t{a.dy} - b.dy));
+}
+
+// The index of the point farthest from both the anchor and `other`: a place
+// that shows the anchor's value by chance seldom shows it far away too.
+std::size_t FarthestPoint(std::span<const PatternOffset> points, const PatternOffset& other) {
+  std::size_t best = 0;
+  int64_t bestDistance = -1;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const int64_t d = std::min(Distance(points[i], {}), Distance(points[i], other));
+    if (d > bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// The test that picks the candidates worth examining: the anchor's value in
+// band, optionally a foreground point in a band wide enough for any value
+// near an anchor in band, optionally a background point that differs from
+// the anchor.
+struct CandidateFilter {
+  ByteBand anchorBand;
+  std::optional<std::array<int64_t, 2>> foregroundOffsets;
+  ByteBand foregroundBand;
+  std::optional<int64_t> backgroundOffset;
+
+  bool Passes(const uint8_t* at) const {
+    if (!InBand(at[0], anchorBand)) return false;
+    if (foregroundOffsets && !(InBand(at[(*foregroundOffsets)[0]], foregroundBand) &&
+                               InBand(at[(*foregroundOffsets)[1]], foregroundBand)))
+      return false;
+    return !backgroundOffset || at[*backgroundOffset] != at[0];
+  }
+
+  static bool InBand(uint8_t value, ByteBand band) {
+    return static_cast<uint8_t>(value - band.low) <= static_cast<uint8_t>(band.high - band.low);
+  }
+
+#if defined(__SSE2__)
+  // Bit i: place i of the sixteen from `at` passes.
+  uint32_t Mask16(const uint8_t* at) const {
+    __m128i pass = InBand16(at, anchorBand);
+    if (foregroundOffsets) {
+      pass = _mm_and_si128(pass, InBand16(at + (*foregroundOffsets)[0], foregroundBand));
+      pass = _mm_and_si128(pass, InBand16(at + (*foregroundOffsets)[1], foregroundBand));
+    }
+    if (backgroundOffset) {
+      const __m128i same = _mm_cmpeq_epi8(Load(at + *backgroundOffset), Load(at));
+      pass = _mm_andnot_si128(same, pass);
+    }
+    return static_cast<uint32_t>(_mm_movemask_epi8(pass));
+  }
+
+  // The first x, going from `x` in steps of 64, at which any of the places
+  // x .. x + 63 has its anchor in band; or the first x at which fewer than
+  // 64 places are left before xHigh. Moving a mask out of a vector register
+  // costs more than the tests, so four blocks share one move.
+  int64_t SkipToAnchor64(const uint8_t* row, int64_t x, int64_t xHigh) const {
+    const __m128i low = _mm_set1_epi8(static_cast<char>(anchorBand.low));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(anchorBand.high - anchorBand.low));
+    const auto above = [&](const uint8_t* p) {
+      return _mm_subs_epu8(_mm_sub_epi8(Load(p), low), span);
+    };
+    for (; xHigh - x + 1 >= 64; x += 64) {
+      const uint8_t* p = row + x;
+      const __m128i least = _mm_min_epu8(_mm_min_epu8(above(p), above(p + 16)),
+                                         _mm_min_epu8(above(p + 32), above(p + 48)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
+    }
+    return x;
+  }
+
+  static __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+
+  // (b - low) saturating-minus (high - low) is 0 exactly for b in band.
+  static __m128i InBand16(const uint8_t* p, ByteBand band) {
+    const __m128i shifted = _mm_sub_epi8(Load(p), _mm_set1_epi8(static_cast<char>(band.low)));
+    const __m128i above =
+        _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(band.high - band.low)));
+    return _mm_cmpeq_epi8(above, _mm_setzero_si128());
+  }
+#endif
+};
+
+class FastSearch {
+ public:
+  FastSearch(const ByteRows& image, const TextPatternView& pattern, uint8_t target,
+             const SearchRule& rule)
+      : image_(image),
+        rule_(rule),
+        foreground_(pattern.foreground, image.stride,
+                    NeededCount(pattern.foreground.size(), rule.percent)),
+        backgroundExamined_(!pattern.background.empty() || !rule.emptyBackgroundAccepts),
+        background_(pattern.background, image.stride,
+                    backgroundExamined_
+                        ? NeededCount(pattern.background.size(), rule.backgroundPercent)
+                        : 0),
+        target_(target),
+        anchorBand_(BandNear(target, rule.anchorTolerance)) {}
+
+  template <typename OnMatch>
+  void Run(const OnMatch& onMatch) const {
+    if (!CanMatch()) return;
+    OffsetBox box;
+    box.Add(foreground_.Prefix());
+    if (backgroundExamined_) box.Add(background_.Prefix());
+    // Candidates whose examined points would leave the image fail anyway.
+    const int64_t xLow = -box.left, xHigh = int64_t{image_.width} - 1 - box.right;
+    const int64_t rLow = -box.down, rHigh = int64_t{image_.height} - 1 - box.up;
+    if (xLow > xHigh || rLow > rHigh) return;
+    const CandidateFilter filter = MakeFilter();
+    for (int64_t r = rLow; r <= rHigh; ++r)
+      if (ScanRow(r, xLow, xHigh, filter, onMatch)) return;
+  }
+
+ private:
+  bool CanMatch() const {
+    return HoldsPixels(image_) && !foreground_.empty() && anchorBand_ &&
+           rule_.pointTolerance >= 0 && foreground_.Reachable() &&
+           (!backgroundExamined_ || background_.Reachable());
+  }
+
+  CandidateFilter MakeFilter() const {
+    CandidateFilter filter{*anchorBand_, std::nullopt, {}, std::nullopt};
+    if (foreground_.AllRequired()) {
+      const std::size_t first = FarthestPoint(foreground_.Prefix(), {});
+      const std::size_t second = FarthestPoint(foreground_.Prefix(), foreground_.point(first));
+      filter.foregroundOffsets = {foreground_.offset(first), foreground_.offset(second)};
+      // A point near an anchor that is near the target is near the target
+      // by both tolerances; beyond 255 every value is.
+      const int64_t reach =
+          std::min<int64_t>(int64_t{rule_.anchorTolerance} + rule_.pointTolerance, 255);
+      filter.foregroundBand = *BandNear(target_, static_cast<int32_t>(reach));
+    }
+    if (backgroundExamined_ && background_.AllRequired())
+      filter.backgroundOffset = background_.offset(0);
+    return filter;
+  }
+
+  template <typename OnMatch>
+  bool ScanRow(int64_t r, int64_t xLow, int64_t xHigh, const CandidateFilter& filter,
+               const OnMatch& onMatch) const {
+    const uint8_t* row = image_.row(static_cast<int32_t>(r));
+    int64_t x = xLow;
+#if defined(__SSE2__)
+    // Every load stays within the candidates' examined points, which lie
+    // inside the image's pixels. Most of a screen holds no pixel of the
+    // anchor's value, which one test rules out 64 places at a time.
+    for (x = filter.SkipToAnchor64(row, x, xHigh); xHigh - x + 1 >= 64;
+         x = filter.SkipToAnchor64(row, x, xHigh)) {
+      for (const int64_t end = x + 64; x < end; x += 16)
+        if (ScanBlock16(row, x, r, filter, onMatch)) return true;
+    }
+    for (; xHigh - x + 1 >= 16; x += 16)
+      if (ScanBlock16(row, x, r, filter, onMatch)) return true;
+#endif
+    for (; x <= xHigh; ++x)
+      if (filter.Passes(row + x) && Matches(row + x, x, r) && onMatch(PointOf(x, r))) return true;
+    return false;
+  }
+
+#if defined(__SSE2__)
+  template <typename OnMatch>
+  bool ScanBlock16(const uint8_t* row, int64_t x, int64_t r, const CandidateFilter& filter,
+                   const OnMatch& onMatch) const {
+    for (uint32_t mask = filter.Mask16(row + x); mask != 0; mask &= mask - 1) {
+      const int64_t place = x + std::countr_zero(mask);
+      if (Matches(row + place, place, r) && onMatch(PointOf(place, r))) return true;
+    }
+    return false;
+  }
+#endif
+
+  bool Matches(const uint8_t* at, int64_t x, int64_t r) const {
+    const uint8_t a = *at;
+    const int32_t tolerance = rule_.pointTolerance;
+    const auto near = [a, tolerance](uint8_t value) { return IsNear(value, a, tolerance); };
+    if (!foreground_.Reaches(at, x, r, image_, near)) return false;
+    if (!backgroundExamined_) return true;
+    return background_.Reaches(at, x, r, image_, [a](uint8_t value) { return value != a; });
+  }
+
+  MatchPoint PointOf(int64_t x, int64_t r) const {
+    return {static_cast<int32_t>(x), static_cast<int32_t>(image_.height - 1 - r)};
+  }
+
+  const ByteRows& image_;
+  SearchRule rule_;
+  PointList foreground_;
+  bool backgroundExamined_;
+  PointList background_;
+  uint8_t target_;
+  std::optional<ByteBand> anchorBand_;
+};
+
+// ---------------------------------------------------------------------------
+
+template <typename Search>
+MatchPoint FirstMatch(const Search& search) {
+  MatchPoint first;
+  search.Run([&](const MatchPoint& point) {
+    first = point;
+    return true;
+  });
+  return first;
+}
+
+template <typename Search>
+int32_t AllMatches(const Search& search, std::vector<MatchPoint>& matches) {
+  search.Run([&](const MatchPoint& point) {
+    matches.push_back(point);
+    return false;
+  });
+  return static_cast<int32_t>(std::min<std::size_t>(matches.size(), INT32_MAX));
+}
+
+template <typename Body>
+auto WithRows(std::span<const uint8_t> pixels, int32_t width, int32_t height, const Body& body) {
+  return body(PixelBytesRows(pixels, width, height).value_or(ByteRows{}));
+}
+
+}  // namespace
+
+std::optional<ByteRows> PixelBytesRows(std::span<const uint8_t> pixels, int32_t width,
+                                       int32_t height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const int64_t stride = PaddedStride(width);
+  if (stride > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  if (static_cast<int64_t>(pixels.size()) < stride * height) return std::nullopt;
+  return ByteRows{pixels.data(), static_cast<int32_t>(stride), width, height};
+}
+
+MatchPoint SearchTextPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                             const TextPatternView& pattern, uint8_t target, int32_t tolerance,
+                             int32_t percent) {
+  return WithRows(pixels, width, height, [&](const ByteRows& image) {
+    return FirstMatch(
+        FastSearch(image, pattern, target, FirstOrAllRule(tolerance, percent, percent)));
+  });
+}
+
+int32_t SearchAllTextPatterns(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
+                              int32_t width, int32_t height, const TextPatternView& pattern,
+                              uint8_t target, int32_t tolerance, int32_t percent,
+                              int32_t backgroundPercent) {
+  matches.clear();
+  return WithRows(pixels, width, height, [&](const ByteRows& image) {
+    const SearchRule rule = FirstOrAllRule(tolerance, percent, backgroundPercent);
+    return AllMatches(FastSearch(image, pattern, target, rule), matches);
+  });
+}
+
+int32_t SearchTextPatternExact(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
+                               int32_t width, int32_t height, const TextPatternView& pattern,
+                               uint8_t target) {
+  matches.clear();
+  return WithRows(pixels, width, height, [&](const ByteRows& image) {
+    return AllMatches(FastSearch(image, pattern, target, kExactRule), matches);
+  });
+}
+
+MatchPoint SearchTextPatternReference(std::span<const uint8_t> pixels, int32_t width,
+                                      int32_t height, const TextPatternView& pattern,
+                                      uint8_t target, int32_t tolerance, int32_t percent) {
+  const SearchRule rule = FirstOrAllRule(tolerance, percent, percent);
+  return FirstMatch(ReferenceSearch(pixels, width, height, pattern, target, rule));
+}
+
+int32_t SearchAllTextPatternsReference(std::vector<MatchPoint>& matches,
+                                       std::span<const uint8_t> pixels, int32_t width,
+                                       int32_t height, const TextPatternView& pattern,
+                                       uint8_t target, int32_t tolerance, int32_t percent,
+                                       int32_t backgroundPercent) {
+  matches.clear();
+  const SearchRule rule = FirstOrAllRule(tolerance, percent, backgroundPercent);
+  return AllMatches(ReferenceSearch(pixels, width, height, pattern, target, rule), matches);
+}
+
+int32_t SearchTextPatternExactReference(std::vector<MatchPoint>& matches,
+                                        std::span<const uint8_t> pixels, int32_t width,
+                                        int32_t height, const TextPatternView& pattern,
+                                        uint8_t target) {
+  matches.clear();
+  return AllMatches(ReferenceSearch(pixels, width, height, pattern, target, kExactRule), matches);
+}
+
+}  // namespace yunfan
