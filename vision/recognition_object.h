@@ -1,16 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "vision/match_point.h"
+#include "vision/text_pattern.h"
+#include "vision/text_style.h"
 
 namespace yunfan {
+
+enum class PermitId : std::size_t;
 
 // A point of a list that a search extends.
 using ListPoint = Point;
@@ -28,14 +36,47 @@ using ListPoint = Point;
 // one.
 class 识图3类 {
  public:
-  识图3类() = default;
-  ~识图3类() = default;               // Destroy
-  识图3类(const 识图3类&) = default;  // Copy: the style is plain data
-  识图3类& operator=(const 识图3类&) = default;
+  识图3类();
+  ~识图3类() = default;  // Destroy
+  // Copy: the copy starts with a snapshot of the style and goes its own way.
+  识图3类(const 识图3类& other);
+  识图3类& operator=(const 识图3类& other);
 
   std::vector<uint8_t> CapturePixelBytes(WindowHandle window = {}, int32_t left = 0,
                                          int32_t top = 0, int32_t width = 0, int32_t height = 0,
                                          bool fromWindow = false) const;
+
+  // The text style. Any thread may set or read it at any time: every
+  // operation works on the one consistent style current when it starts.
+  void SetTextStyle(std::string_view text, uint32_t colour, int32_t fontSize = 0, bool bold = false,
+                    bool italic = false, bool underline = false, bool strikeOut = false,
+                    std::string_view fontName = {});
+  void SetTextStyleFromFont(std::string_view text, uint32_t colour,
+                            const FontDescription& font = {});
+  TextStyle Style() const;
+
+  // Draws the style's text on what `window` shows (the screen without one),
+  // the cell's top-left corner at client point (x, y); see
+  // platform::DrawTextOnWindow.
+  void DrawTextOnWindow(WindowHandle window = {}, int32_t x = 0, int32_t y = 0,
+                        bool refresh = false) const;
+
+  // Readers of characters drawn in a known colour and font: each character
+  // tried is rendered in the font, looked for with every pixel exact, and
+  // claims the column of each anchor where it is found (a character tried
+  // later wins a column); the reading is the claimed columns from the left.
+  // The style becomes the reader's colour and font, its text the last
+  // character tried. ReadNumber is -1 when no digit is read.
+  int32_t ReadNumber(std::span<const uint8_t> image, uint32_t colour = 0,
+                     const FontDescription& font = {});
+  // The digits and "/".
+  std::string ReadDigitText(std::span<const uint8_t> image, uint32_t colour = 0,
+                            const FontDescription& font = {});
+  // The given texts, each looked for as one pattern, in list order.
+  std::string ReadCharacters(std::span<const std::string> characters,
+                             std::span<const uint8_t> image, uint32_t colour = 0,
+                             const FontDescription& font = {});
+
   uint32_t GetPixelColour(WindowHandle window, int32_t x, int32_t y, bool fromWindow = false) const;
   MatchPoint FindColourInWindow(std::optional<uint32_t> colour, WindowHandle window = {},
                                 int32_t left = 0, int32_t top = 0, int32_t width = 0,
@@ -44,12 +85,25 @@ class 识图3类 {
   MatchPoint FindTemplateInWindow(std::span<const uint8_t> templateBmp, WindowHandle window = {},
                                   int32_t left = 0, int32_t top = 0, int32_t width = 0,
                                   int32_t height = 0, bool fromWindow = false) const;
+
+  // The style's text searched for in the image of a region, as
+  // FindTemplateInWindow takes it; the anchor in client coordinates.
+  MatchPoint FindTextInWindow(WindowHandle window = {}, int32_t left = 0, int32_t top = 0,
+                              int32_t width = 0, int32_t height = 0, int32_t tolerance = 0,
+                              int32_t percent = 0, bool fromWindow = false) const;
   MatchPoint FindColourInImage(std::span<const uint8_t> image, std::optional<uint32_t> colour,
                                int32_t tolerance = 0) const;
   MatchPoint FindTemplateInImage(std::span<const uint8_t> image,
                                  std::span<const uint8_t> templateBmp) const;
   int32_t FindAllTemplatesInImage(std::vector<ListPoint>& matches, std::span<const uint8_t> image,
                                   std::span<const uint8_t> templateBmp) const;
+  // The style's text in a picture: the first (lowest, then leftmost) anchor,
+  // and every anchor.
+  MatchPoint FindTextInImage(std::span<const uint8_t> image, int32_t tolerance = 0,
+                             int32_t percent = 0) const;
+  int32_t FindAllTextInImage(std::vector<ListPoint>& matches, std::span<const uint8_t> image,
+                             int32_t tolerance = 0, int32_t percent = 0,
+                             int32_t backgroundPercent = 0) const;
   int32_t ColourToPixelValue(uint32_t colour) const;
   std::vector<uint8_t> ColourToPixelByte(uint32_t colour) const;
   std::vector<uint8_t> ImageToPixelBytes(std::span<const uint8_t> image) const;
@@ -60,16 +114,37 @@ class 识图3类 {
   bool BytesMatch(std::span<const uint8_t> first, std::span<const uint8_t> second, int32_t wildcard,
                   int32_t tolerance) const;
 
+  // The style's text rendered in its font at the screen's resolution, as a
+  // text pattern (the colour plays no part). Both lists are replaced.
+  void BuildTextPattern(std::vector<PatternOffset>& foreground,
+                        std::vector<PatternOffset>& background) const;
+  // Text pattern searches in 8-bit pixel bytes (see vision/text_search.h),
+  // the anchor looked for in the style's colour.
+  MatchPoint SearchTextPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                               std::span<const PatternOffset> foreground,
+                               std::span<const PatternOffset> background, int32_t tolerance,
+                               int32_t percent) const;
+  int32_t SearchAllTextPatterns(std::vector<ListPoint>& matches, std::span<const uint8_t> pixels,
+                                int32_t width, int32_t height,
+                                std::span<const PatternOffset> foreground,
+                                std::span<const PatternOffset> background, int32_t tolerance,
+                                int32_t percent, int32_t backgroundPercent) const;
+  int32_t SearchTextPatternExact(std::vector<ListPoint>& matches, std::span<const uint8_t> pixels,
+                                 int32_t width, int32_t height,
+                                 std::span<const PatternOffset> foreground,
+                                 std::span<const PatternOffset> background) const;
+
  private:
-  // The text style, read by the text operations.
-  std::string text_;
-  uint32_t colour_ = 0;  // 0x00BBGGRR
-  int32_t fontSize_ = 0;
-  int32_t fontWeight_ = 0;
-  bool italic_ = false;
-  bool underline_ = false;
-  bool strikeOut_ = false;
-  std::string fontName_;
+  std::shared_ptr<const TextStyle> SharedStyle() const;
+  void ReplaceStyle(std::shared_ptr<const TextStyle> style);
+  std::string ReadColumnsOf(PermitId permit, std::span<const std::string> characters,
+                            std::span<const uint8_t> image, uint32_t colour,
+                            const FontDescription& font);
+
+  // The text style, never changed in place: a setter swaps in a new one, so
+  // an operation holding the old one renders it unchanged.
+  mutable std::mutex styleMutex_;
+  std::shared_ptr<const TextStyle> style_;
 };
 
 }  // namespace yunfan

@@ -261,8 +261,18 @@ TEST_F(RecognitionObjectTest, ByteOperations) {
 }
 
 TEST_F(RecognitionObjectTest, CopiesAreIndependent) {
+  recogniser_.SetTextStyle("原来", kRed, 12, true, false, true, false, "黑体");
   识图3类 copy = recogniser_;
   EXPECT_EQ(copy.ColourToPixelValue(kRed), 249);
+  EXPECT_EQ(copy.Style(), recogniser_.Style());
+
+  copy.SetTextStyle("copy", kBlue);
+  EXPECT_EQ(recogniser_.Style(), (TextStyle{"原来", kRed, 12, 700, false, true, false, "黑体"}));
+  EXPECT_EQ(copy.Style(), (TextStyle{"copy", kBlue, 9, 400, false, false, false, "宋体"}));
+
+  copy = recogniser_;
+  recogniser_.SetTextStyleFromFont("", kBlack);
+  EXPECT_EQ(copy.Style().text, "原来");
 }
 
 }  // namespace
