@@ -23,9 +23,12 @@ enum class PermitId : std::size_t;
 // A point of a list that a search extends.
 using ListPoint = Point;
 
-// The image-recognition object. It holds one text style; the searches use
-// none of it and keep their lasting state in the image library, each behind
-// a permit of its own, so one object serves every thread. Positions are
+// The image-recognition object. It holds one text style, which only the text
+// operations read (each on one consistent snapshot) and which any thread may
+// replace; the other searches keep their lasting state in the image library,
+// each behind a permit of its own, so one object serves every thread. The
+// text operations hold no permit apart from the character readers'; their
+// rendered patterns are shared through a small cache. Positions are
 // client coordinates of the searched window (screen coordinates without one)
 // or picture coordinates, x from the left and y from the top.
 //
