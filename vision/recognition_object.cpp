@@ -145,7 +145,7 @@ MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp
   const auto match = FindFirstTemplate(caches.templateWindowCapture.rows(), templ->rows());
   if (!match) return {};
   const ListPoint centre = CentreOf(*match, *templ);
-  return {left + centre.x, top + centre.y};
+  return {SaturateToInt32(int64_t{left} + centre.x), SaturateToInt32(int64_t{top} + centre.y)};
 }
 
 MatchPoint 识图3类::FindColourInImage(std::span<const uint8_t> image,
