@@ -109,14 +109,6 @@ bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, HFONT font,
          Failed("TextOutW");
 }
 
-TextGrid BlankGrid(int32_t width, int32_t height) {
-  TextGrid grid;
-  grid.width = width;
-  grid.height = height;
-  grid.lit.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  return grid;
-}
-
 // A black 32-bit top-down DIB section for the cell.
 BitmapPtr MakeCell(int32_t width, int32_t height, void** bits) {
   BITMAPINFO info{};
@@ -140,7 +132,7 @@ BitmapPtr MakeCell(int32_t width, int32_t height, void** bits) {
 std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, int32_t cellWidth,
                                    int32_t cellHeight) {
   if (!IsRenderableCell(cellWidth, cellHeight)) return std::nullopt;
-  TextGrid grid = BlankGrid(cellWidth, cellHeight);
+  TextGrid grid = TextGrid::Blank(cellWidth, cellHeight);
   const FontPtr made = MakeFont(font);
   if (!made) return std::nullopt;
   if (grid.empty()) return grid;

@@ -35,14 +35,6 @@ struct XrmDatabaseDeleter {
 };
 using XrmDatabasePtr = std::unique_ptr<std::remove_pointer_t<XrmDatabase>, XrmDatabaseDeleter>;
 
-TextGrid BlankGrid(int32_t width, int32_t height) {
-  TextGrid grid;
-  grid.width = width;
-  grid.height = height;
-  grid.lit.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  return grid;
-}
-
 // A colour's pixel value in a TrueColor visual.
 unsigned long PixelOf(const Visual& visual, ColourRef colour) {
   const auto place = [](uint8_t channel, unsigned long mask) -> unsigned long {
@@ -112,7 +104,7 @@ void ExposeScreenArea(Display* display, int32_t x, int32_t y, int32_t width, int
 std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, int32_t cellWidth,
                                    int32_t cellHeight) {
   if (!IsRenderableCell(cellWidth, cellHeight)) return std::nullopt;
-  TextGrid grid = BlankGrid(cellWidth, cellHeight);
+  TextGrid grid = TextGrid::Blank(cellWidth, cellHeight);
   if (!x11::RasteriseText(utf8, font, &grid)) return std::nullopt;
   return grid;
 }

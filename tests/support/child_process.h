@@ -1,12 +1,23 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace yunfan::testing_support {
+
+// Whether this is the Windows build running under Wine (scripts/xvfb-env
+// sets the prefix): some Win32 behaviour differs there across processes.
+inline bool UnderWine() {
+#ifdef _WIN32
+  return std::getenv("WINEPREFIX") != nullptr;
+#else
+  return false;
+#endif
+}
 
 // A program the tests start, e.g. the stand-in table client. It is ended and
 // reaped when the object goes away, so no test leaves a process behind.
