@@ -7,12 +7,15 @@
 
 namespace yunfan {
 
-TextPattern RenderTextPattern(const TextStyle& style, int32_t dpiY) {
+std::optional<TextGrid> RenderTextCell(const TextStyle& style, int32_t dpiY) {
   const int32_t height = FontPixelHeight(style.fontSize, dpiY);
   const int32_t width = platform::TextCellWidth(style.text, height);
-  if (!platform::IsRenderableCell(width, height)) return {};
-  const std::optional<TextGrid> grid =
-      platform::RenderText(style.text, FontSpecOf(style, height), width, height);
+  if (!platform::IsRenderableCell(width, height)) return std::nullopt;
+  return platform::RenderText(style.text, FontSpecOf(style, height), width, height);
+}
+
+TextPattern RenderTextPattern(const TextStyle& style, int32_t dpiY) {
+  const std::optional<TextGrid> grid = RenderTextCell(style, dpiY);
   return grid ? BuildTextPattern(*grid) : TextPattern{};
 }
 

@@ -4,13 +4,21 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/text_grid.h"
 #include "vision/text_pattern.h"
 #include "vision/text_style.h"
 
 namespace yunfan {
+
+// A style's text rendered in the style's font at `dpiY` into its cell, the
+// font's pixel height high and platform::TextCellWidth wide: what the text
+// searches look for. std::nullopt, with the reason recorded, for a cell the
+// renderer refuses or a font it cannot make.
+std::optional<TextGrid> RenderTextCell(const TextStyle& style, int32_t dpiY);
 
 // The pattern of a style's text rendered in the style's font at `dpiY`: the
 // cell is the font's pixel height high and platform::TextCellWidth wide. A

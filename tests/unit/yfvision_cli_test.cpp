@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
@@ -63,8 +64,209 @@ class YfvisionTest : public testing::Test {
     return std::string(utf8.begin(), utf8.end());
   }
 
+  std::string PathIn(const std::string& name) const {
+    const std::u8string utf8 = (dir_ / name).u8string();
+    return std::string(utf8.begin(), utf8.end());
+  }
+
   fs::path dir_;
 };
+
+// The text commands, each round trip through a file that render-text writes,
+// so the glyphs are exactly those the searches render.
+class YfvisionTextTest : public YfvisionTest {
+ protected:
+  // Runs render-text and returns the file written.
+  std::string Render(const std::string& name, const std::string& text,
+                     const std::vector<std::string>& style = {}) {
+    std::vector<std::string> arguments{"render-text", PathIn(name), text};
+    arguments.insert(arguments.end(), style.begin(), style.end());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    return PathIn(name);
+  }
+
+  // The leftmost lit pixel of the lowest lit row, and the colours of the
+  // picture: black and one other.
+  struct Cell {
+    int32_t width = 0, height = 0;
+    std::optional<std::pair<int32_t, int32_t>> anchor;
+    uint32_t glyphColour = 0;
+    bool twoColours = true;
+  };
+  static Cell Examine(const std::string& path) {
+    新位图操作类 image;
+    EXPECT_TRUE(image.LoadFromBmpFile(path));
+    Cell cell;
+    cell.width = image.GetWidth();
+    cell.height = image.GetHeight();
+    for (int32_t y = cell.height - 1; y >= 0; --y)
+      for (int32_t x = 0; x < cell.width; ++x) {
+        const uint32_t colour = image.ReadPixel(x, y);
+        if (colour == 0) continue;
+        if (!cell.anchor) {
+          cell.anchor = {x, y};
+          cell.glyphColour = colour;
+        }
+        cell.twoColours = cell.twoColours && colour == cell.glyphColour;
+      }
+    return cell;
+  }
+
+  // A black picture with the cell at each of `places`.
+  std::string Paste(const std::string& name, const std::string& cellPath, int32_t width,
+                    int32_t height, const std::vector<std::pair<int32_t, int32_t>>& places) {
+    新位图操作类 cell, image;
+    EXPECT_TRUE(cell.LoadFromBmpFile(cellPath));
+    EXPECT_TRUE(image.CreateBlank(width, height, 24));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) image.WritePixel(x, y, 0);
+    for (const auto& [left, top] : places)
+      for (int32_t y = 0; y < cell.GetHeight(); ++y)
+        for (int32_t x = 0; x < cell.GetWidth(); ++x)
+          image.WritePixel(left + x, top + y, cell.ReadPixel(x, y));
+    return WriteBytes(name, image.ToBmpFileBytes());
+  }
+};
+
+std::string Line(int32_t x, int32_t y) {
+  return std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+TEST_F(YfvisionTextTest, RenderedTextIsFoundAtItsAnchor) {
+  const std::vector<std::vector<std::string>> styles = {
+      {},
+      {"--size", "14", "--bold"},
+      {"--size", "20", "--italic", "--colour", "0x0000FF"},
+      {"--font", "NoSuchFace", "--colour", "0x00ff00"},
+  };
+  for (const std::vector<std::string>& style : styles) {
+    SCOPED_TRACE(testing::PrintToString(style));
+    const std::string cellPath = Render("cell.bmp", "Yf42", style);
+    const Cell cell = Examine(cellPath);
+    ASSERT_TRUE(cell.anchor);
+    std::ifstream file(cellPath, std::ios::binary);
+    const Bytes header((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(header.size(), 30u);
+    EXPECT_EQ(header[28], 24);  // bits per pixel
+    EXPECT_TRUE(cell.twoColours);
+    const auto [ax, ay] = *cell.anchor;
+    std::vector<std::string> search{"text", cellPath, "Yf42"};
+    search.insert(search.end(), style.begin(), style.end());
+    Outcome outcome = Run(search);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, Line(ax, ay));
+
+    // Twice in a larger picture: the lower place first, each at its anchor.
+    search[1] = Paste("twice.bmp", cellPath, cell.width * 3, cell.height * 3,
+                      {{2, 1}, {cell.width + 5, cell.height + 4}});
+    search.push_back("--all");
+    outcome = Run(search);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, Line(cell.width + 5 + ax, cell.height + 4 + ay) + Line(2 + ax, 1 + ay));
+  }
+}
+
+TEST_F(YfvisionTextTest, TextOrColourNotThereIsNotFound) {
+  const std::string other = Render("other.bmp", "17");
+  const std::string red = Render("red.bmp", "42", {"--colour", "0x0000FF"});
+  const std::string blank = Write("blank.bmp", 40, 20, {});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"text", other, "42"}, "-1 -1\n"},
+      {{"text", other, "42", "--all"}, ""},
+      {{"text", red, "42"}, "-1 -1\n"},  // looked for in white
+      {{"text", blank, "42", "--all", "--percent", "50"}, ""},
+      {{"read", red, "--number"}, "-1\n"},
+      {{"read", blank, "--number", "--colour", "0x0000FF"}, "-1\n"},
+      {{"read", other, "--chars", "abc"}, ""},
+      {{"read", red, "--digits", "--size", "12", "--colour", "0x0000FF"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST_F(YfvisionTextTest, ReadsWhatRenderTextWrote) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> style, mode;
+    std::string out;
+  } cases[] = {
+      {"42", {}, {"--number"}, "42\n"},
+      {"42", {"--size", "16", "--bold", "--colour", "0xFF0000"}, {"--number"}, "42\n"},
+      {"12/30", {}, {"--digits"}, "12/30\n"},
+      {"12/30", {}, {"--number"}, "1230\n"},  // "/" is not tried: nothing parts the digits
+      {"7/3", {"--size", "12"}, {"--chars", "37/"}, "7/3\n"},
+      {"42", {}, {"--chars", "2"}, "2\n"},  // only the characters given are read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " " + testing::PrintToString(c.style) + " " + c.mode[0]);
+    std::vector<std::string> arguments{"read", Render("read.bmp", c.text, c.style)};
+    arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+    arguments.insert(arguments.end(), c.style.begin(), c.style.end());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out);
+  }
+}
+
+// Bad text options are refused before any file is read or written.
+TEST_F(YfvisionTextTest, BadTextOptionsAreRefused) {
+  const std::string image = Render("image.bmp", "42");
+  const std::string out = PathIn("out.bmp");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errorMentions;
+  } cases[] = {
+      {{"text", image, "42", "--size", "0"}, "--size: Value 0 not in range 1 to 1000"},
+      {{"render-text", out, "42", "--size", "1001"}, "--size: Value 1001 not in range 1 to 1000"},
+      {{"text", image, "42", "--tolerance", "256"}, "--tolerance: Value 256 not in range 0 to 255"},
+      {{"text", image, "42", "--tolerance", "-1"}, "--tolerance: Value -1 not in range"},
+      {{"text", image, "42", "--percent", "101"}, "--percent: Value 101 not in range 0 to 100"},
+      {{"text", image, "42", "--percent", "-1"}, "--percent: Value -1 not in range"},
+      {{"text", image, "42", "--all", "--background-percent", "101"},
+       "--background-percent: Value 101 not in range 0 to 100"},
+      {{"text", image, "42", "--background-percent", "50"}, "--background-percent requires --all"},
+      {{"text", image, "42", "--colour", "0x1000000"}, "--colour: must be 0x000000 to 0xFFFFFF"},
+      {{"read", image, "--number", "--colour", "0xFFFFFFFFF"}, "--colour: must be 0x000000"},
+      {{"draw-text", "1", "0", "0", "42", "--colour", "white"}, "--colour: not a number"},
+      {{"render-text", out, "42", "--colour", "0x1000000"}, "--colour: must be"},
+      {{"render-text", out, ""}, "TEXT: must not be empty"},
+      {{"text", image, ""}, "TEXT: must not be empty"},
+      {{"read", image}, "read: give one of --number, --digits or --chars"},
+      {{"read", image, "--number", "--chars", "ab"}, "read: give one of"},
+      {{"read", image, "--chars", ""}, "--chars: must not be empty"},
+      {{"read", image, "--digits", "--size", "0"}, "--size: Value 0 not in range"},
+      {{"draw-text", "-3", "0", "0", "42"}, "HANDLE: not a window handle"},
+      {{"draw-text", "1", "0", "42"}, "expected: draw-text HANDLE X Y TEXT"},
+      {{"text", PathIn("missing.bmp"), "42"}, "missing.bmp: cannot read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out.bmp"));
+}
+
+TEST_F(YfvisionTextTest, DrawTextOnADeadWindowTellsTheSystemsReason) {
+  const std::string told = "yfvision: draw-text: the text could not be drawn on window 12345: ";
+  const Outcome outcome = Run({"draw-text", "12345", "10", "10", "42", "--refresh"});
+  EXPECT_EQ(outcome.code, 2);
+  ASSERT_EQ(outcome.err.rfind(told, 0), 0u) << outcome.err;
+  EXPECT_GT(outcome.err.size(), told.size() + 5) << "no reason given: " << outcome.err;
+}
 
 TEST_F(YfvisionTest, FindAndFindAll) {
   const std::string image = Write("image.bmp", 20, 10, {{3, 2}, {4, 2}, {15, 7}, {16, 7}});
@@ -205,8 +407,8 @@ TEST_F(YfvisionTest, ClickToADeadWindowTellsTheSystemsReason) {
 TEST_F(YfvisionTest, HelpListsEveryCommand) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* command :
-       {"find ", "find-all", "colour", "convert", "window", "capture", "click"})
+  for (const char* command : {"find ", "find-all", "colour", "convert", "window", "capture",
+                              "click", "text IMAGE", "read IMAGE", "render-text", "draw-text"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   EXPECT_EQ(Run({}).code, 2);
   // Each command's own help lists its options.
@@ -214,6 +416,10 @@ TEST_F(YfvisionTest, HelpListsEveryCommand) {
   EXPECT_EQ(click.code, 0);
   for (const char* word : {"HANDLE", "--button", "--action"})
     EXPECT_NE(click.out.find(word), std::string::npos) << word;
+  const Outcome text = Run({"text", "--help"});
+  EXPECT_EQ(text.code, 0);
+  for (const char* word : {"IMAGE", "TEXT", "--font", "--size", "--colour", "--background-percent"})
+    EXPECT_NE(text.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -13,10 +14,14 @@
 
 #include "bitmap/bitmap_object.h"
 #include "bitmap/bmp_decoder.h"
+#include "core/utf8.h"
 #include "input/mouse_action.h"
 #include "platform/failure.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "vision/recognition_object.h"
+#include "vision/text_pattern_cache.h"
+#include "vision/text_style.h"
 
 namespace yunfan::yfvision {
 namespace {
@@ -48,6 +53,28 @@ constexpr char kUsage[] =
     "                               post a mouse action at client point (X, Y); button 1 left,\n"
     "                               2 right, 3 middle, 4/5 wheel; action 1 click, 2 double,\n"
     "                               3 press, 4 release\n"
+    "  text IMAGE TEXT [FONT] [--tolerance N] [--percent N] [--all [--background-percent N]]\n"
+    "                               anchor of the first place of TEXT in IMAGE: \"X Y\" (the\n"
+    "                               leftmost pixel of its lowest row; lowest place first,\n"
+    "                               then leftmost); \"-1 -1\" and exit 1 if none; every\n"
+    "                               place, one line each, with --all\n"
+    "  read IMAGE (--number | --digits | --chars CHARS) [FONT]\n"
+    "                               the number, the digits and '/', or the characters of\n"
+    "                               CHARS (a UTF-8 text, each character tried in turn, a\n"
+    "                               later one winning a column) read off IMAGE; exit 1 if\n"
+    "                               nothing is read (--number then prints -1)\n"
+    "  render-text OUT TEXT [FONT]  TEXT's cell as a 24-bit BMP file, the glyphs in the\n"
+    "                               colour on black: what text and read look for\n"
+    "  draw-text HANDLE X Y TEXT [FONT] [--refresh]\n"
+    "                               draw TEXT on the window (0: the screen), its cell's\n"
+    "                               top-left corner at client point (X, Y); with --refresh\n"
+    "                               the window repaints the cell first, so the text lasts\n"
+    "                               until it next paints\n"
+    "\n"
+    "FONT: [--font NAME] [--size POINTS] [--bold] [--italic] [--colour 0xBBGGRR]; the\n"
+    "default is 9-point 宋体 in white (0xFFFFFF), so what render-text writes is found\n"
+    "by text and read with the same options. Sizes are 1 to 1000 points, tolerances 0 to\n"
+    "255, percentages 0 to 100 (0 asks for every point, as 100 does).\n"
     "\n"
     "IMAGE, TEMPLATE and IN are BMP files. COMMAND --help tells more of one command.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
@@ -64,6 +91,11 @@ const std::map<std::string, std::string>& ShapesOfCommands() {
       {"capture",
        "capture OUT [--window HANDLE] [--rect LEFT TOP WIDTH HEIGHT] [--from-window] [--bits N]"},
       {"click", "click HANDLE X Y [--button B] [--action A]"},
+      {"text",
+       "text IMAGE TEXT [FONT] [--tolerance N] [--percent N] [--all [--background-percent N]]"},
+      {"read", "read IMAGE (--number | --digits | --chars CHARS) [FONT]"},
+      {"render-text", "render-text OUT TEXT [FONT]"},
+      {"draw-text", "draw-text HANDLE X Y TEXT [FONT] [--refresh]"},
   };
   return shapes;
 }
@@ -99,6 +131,11 @@ struct Values {
   std::optional<std::string> window;
   std::vector<int32_t> rect;
   bool fromWindow = false;
+  // The text commands.
+  std::string text, fontName, textColour = "0xFFFFFF";
+  std::optional<std::string> chars;
+  int32_t fontSize = kDefaultFontSize, percent = 0, backgroundPercent = 0;
+  bool bold = false, italic = false, all = false, number = false, digits = false, refresh = false;
 };
 
 int64_t ParseNumber(const std::string& text, const std::string& what, int base = 10) {
@@ -158,6 +195,41 @@ bool FitsInt32(int64_t value) {
          value <= std::numeric_limits<int32_t>::max();
 }
 
+uint32_t ParseColour(const std::string& text, const std::string& what) {
+  const int64_t colour = ParseNumber(text, what, 16);
+  if (colour < 0 || colour > 0xFFFFFF) throw Failure(what + ": must be 0x000000 to 0xFFFFFF");
+  return static_cast<uint32_t>(colour);
+}
+
+// The style the text options describe; the colour is checked before any
+// file is touched.
+TextStyle StyleOf(const Values& values) {
+  if (values.text.empty()) throw Failure("TEXT: must not be empty");
+  return StyleFromValues(values.text, ParseColour(values.textColour, "--colour"), values.fontSize,
+                         values.bold, values.italic, false, false, values.fontName);
+}
+
+识图3类 RecogniserFor(const TextStyle& style) {
+  识图3类 recogniser;
+  recogniser.SetTextStyle(style.text, style.colour, style.fontSize, style.fontWeight == kBoldWeight,
+                          style.italic, style.underline, style.strikeOut, style.fontName);
+  return recogniser;
+}
+
+// Each character of a UTF-8 text as a text of its own, in order.
+std::vector<std::string> CharactersOf(const std::string& utf8) {
+  const std::u16string utf16 = Utf8ToUtf16(utf8);
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < utf16.size();) {
+    const bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] < 0xDC00 &&
+                      utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
+    const std::size_t length = pair ? 2 : 1;
+    characters.push_back(Utf16ToUtf8(std::u16string_view(utf16).substr(i, length)));
+    i += length;
+  }
+  return characters;
+}
+
 int Find(const Values& values, std::ostream& out) {
   const Bytes image = ReadBmp(values.image), templ = ReadBmp(values.templ);
   const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
@@ -175,14 +247,12 @@ int FindAll(const Values& values, std::ostream& out) {
 
 int Colour(const Values& values, std::ostream& out) {
   const Bytes image = ReadBmp(values.image);
-  const int64_t colour = ParseNumber(values.colour, "colour", 16);
-  if (colour < 0 || colour > 0xFFFFFF) throw Failure("colour: must be 0x000000 to 0xFFFFFF");
+  const uint32_t colour = ParseColour(values.colour, "colour");
   识图3类 recogniser;
   int found = 0;
   // The first call starts the search; each later one continues it.
-  for (MatchPoint hit =
-           recogniser.FindColourInImage(image, static_cast<uint32_t>(colour), values.tolerance);
-       hit.found(); hit = recogniser.FindColourInImage({}, std::nullopt, values.tolerance), ++found)
+  for (MatchPoint hit = recogniser.FindColourInImage(image, colour, values.tolerance); hit.found();
+       hit = recogniser.FindColourInImage({}, std::nullopt, values.tolerance), ++found)
     out << hit.x << ' ' << hit.y << '\n';
   return found > 0 ? kFound : kNotFound;
 }
@@ -265,6 +335,73 @@ int Click(const Values& values, std::ostream&) {
   return kFound;
 }
 
+int Text(const Values& values, std::ostream& out) {
+  const 识图3类 recogniser = RecogniserFor(StyleOf(values));
+  const Bytes image = ReadBmp(values.image);
+  if (!values.all) {
+    const MatchPoint found = recogniser.FindTextInImage(image, values.tolerance, values.percent);
+    out << found.x << ' ' << found.y << '\n';
+    return found.found() ? kFound : kNotFound;
+  }
+  std::vector<ListPoint> matches;
+  recogniser.FindAllTextInImage(matches, image, values.tolerance, values.percent,
+                                values.backgroundPercent);
+  for (const ListPoint& point : matches) out << point.x << ' ' << point.y << '\n';
+  return matches.empty() ? kNotFound : kFound;
+}
+
+int Read(const Values& values, std::ostream& out) {
+  if (values.number + values.digits + values.chars.has_value() != 1)
+    throw Failure("read: give one of --number, --digits or --chars");
+  if (values.chars && values.chars->empty()) throw Failure("--chars: must not be empty");
+  const uint32_t colour = ParseColour(values.textColour, "--colour");
+  FontDescription font;
+  font.bold = values.bold;
+  font.italic = values.italic;
+  font.size = values.fontSize;
+  font.faceName = values.fontName.empty() ? std::string(kDefaultFontName) : values.fontName;
+  const Bytes image = ReadBmp(values.image);
+  识图3类 recogniser;
+  if (values.number) {
+    const int32_t number = recogniser.ReadNumber(image, colour, font);
+    out << number << '\n';
+    return number >= 0 ? kFound : kNotFound;
+  }
+  const std::string reading =
+      values.digits ? recogniser.ReadDigitText(image, colour, font)
+                    : recogniser.ReadCharacters(CharactersOf(*values.chars), image, colour, font);
+  if (reading.empty()) return kNotFound;
+  out << reading << '\n';
+  return kFound;
+}
+
+int RenderTextFile(const Values& values, std::ostream&) {
+  const TextStyle style = StyleOf(values);
+  platform::ClearLastFailure();
+  const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
+  if (!cell) throw Failure("render-text: the text could not be rendered");
+  新位图操作类 image;
+  if (!image.CreateBlank(cell->width, cell->height, 24))
+    throw Failure("render-text: no image of " + std::to_string(cell->width) + " x " +
+                  std::to_string(cell->height) + " could be made");
+  for (int32_t y = 0; y < cell->height; ++y)
+    for (int32_t x = 0; x < cell->width; ++x)
+      image.WritePixel(x, y, cell->at(x, y) ? style.colour : 0);
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
+  return kFound;
+}
+
+int DrawText(const Values& values, std::ostream&) {
+  const 识图3类 recogniser = RecogniserFor(StyleOf(values));
+  const WindowHandle window = ParseHandle(values.handle, "HANDLE");
+  platform::ClearLastFailure();
+  recogniser.DrawTextOnWindow(window, values.x, values.y, values.refresh);
+  // The recogniser reports nothing itself; the platform records a refusal.
+  if (!platform::LastFailure().empty())
+    throw Failure("draw-text: the text could not be drawn on window " + values.handle);
+  return kFound;
+}
+
 CLI::Validator BitsPerPixel() {
   return CLI::Validator(
       [](std::string& text) {
@@ -279,6 +416,55 @@ CLI::Validator BitsPerPixel() {
 }
 
 using Runner = int (*)(const Values&, std::ostream&);
+using AddCommand = std::function<CLI::App*(const char*, const char*, Runner)>;
+
+// The font and colour options every text command takes.
+void AddFontOptions(CLI::App* app, Values& values) {
+  app->add_option("--font", values.fontName, "font face name (default 宋体)");
+  app->add_option("--size", values.fontSize, "font size in points, 1 to 1000 (default 9)")
+      ->check(CLI::Range(1, 1000));
+  app->add_flag("--bold", values.bold, "bold font");
+  app->add_flag("--italic", values.italic, "italic font");
+  app->add_option("--colour", values.textColour, "0xBBGGRR of the glyphs (default 0xFFFFFF)");
+}
+
+void DescribeTextCommands(const AddCommand& command, Values& values) {
+  CLI::App* text =
+      command("text", "Anchor of TEXT in IMAGE: its lowest row's leftmost pixel", Text);
+  text->add_option("IMAGE", values.image, "BMP file searched")->required();
+  text->add_option("TEXT", values.text, "UTF-8 text looked for")->required();
+  AddFontOptions(text, values);
+  text->add_option("--tolerance", values.tolerance, "how far each glyph pixel may be off, 0 to 255")
+      ->check(CLI::Range(0, 255));
+  text->add_option("--percent", values.percent, "glyph pixels that must match, 0 (all) to 100")
+      ->check(CLI::Range(0, 100));
+  CLI::Option* all = text->add_flag("--all", values.all, "every place, one line each");
+  text->add_option("--background-percent", values.backgroundPercent,
+                   "with --all: pixels around the glyphs that must differ, 0 (all) to 100")
+      ->check(CLI::Range(0, 100))
+      ->needs(all);
+
+  CLI::App* read = command("read", "The number or characters drawn in IMAGE", Read);
+  read->add_option("IMAGE", values.image, "BMP file read")->required();
+  read->add_flag("--number", values.number, "the number the digits spell");
+  read->add_flag("--digits", values.digits, "the digits and '/' as text");
+  read->add_option("--chars", values.chars,
+                   "UTF-8 text: each of its characters tried in turn, a later one winning");
+  AddFontOptions(read, values);
+
+  CLI::App* render = command("render-text", "TEXT's cell as a 24-bit BMP file", RenderTextFile);
+  render->add_option("OUT", values.out, "BMP file written")->required();
+  render->add_option("TEXT", values.text, "UTF-8 text rendered")->required();
+  AddFontOptions(render, values);
+
+  CLI::App* draw = command("draw-text", "Draw TEXT on a window or the screen", DrawText);
+  draw->add_option("HANDLE", values.handle, "window handle in decimal; 0 the screen")->required();
+  draw->add_option("X", values.x, "client x of the cell's left edge")->required();
+  draw->add_option("Y", values.y, "client y of the cell's top edge")->required();
+  draw->add_option("TEXT", values.text, "UTF-8 text drawn")->required();
+  AddFontOptions(draw, values);
+  draw->add_flag("--refresh", values.refresh, "let the window repaint the cell first");
+}
 
 // The parser of every command, filling `values`; `runners` says what each
 // command does.
@@ -335,6 +521,8 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
       ->check(CLI::Range(1, 5));
   click->add_option("--action", values.action, "1 click, 2 double, 3 press, 4 release")
       ->check(CLI::Range(1, 4));
+
+  DescribeTextCommands(command, values);
 }
 
 // The parser's complaint in one line; a missing or extra word comes with the
