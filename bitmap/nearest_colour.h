@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/colour.h"
+
 namespace yunfan {
 
 // The one nearest-colour rule of the system: the entry of a colour table with
@@ -13,6 +15,11 @@ namespace yunfan {
 // Index in Palette256() of the nearest entry. Exact for all 2^24 colours and
 // cheap per call: built once, lazily and thread-safely, in about a millisecond.
 uint8_t NearestPalette256Index(uint8_t blue, uint8_t green, uint8_t red);
+
+// The value a colour's pixels have in every 8-bit image.
+inline uint8_t NearestPalette256Index(ColourRef colour) {
+  return NearestPalette256Index(colour.blue(), colour.green(), colour.red());
+}
 
 // NearestPalette256Index for a run of 32-bit pixels (blue, green, red, unused
 // byte), one index per pixel, for as many pixels as both spans hold. Screen

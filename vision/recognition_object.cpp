@@ -25,13 +25,6 @@ namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
-// The value a colour's pixels have in every 8-bit image. The colour searches
-// take it from the conversion rule itself rather than through a shared
-// bitmap object, so two of them on two threads share nothing.
-uint8_t PixelValueOf(ColourRef colour) {
-  return NearestPalette256Index(colour.blue(), colour.green(), colour.red());
-}
-
 // A picture's pixels as an 8-bit image stores them: bottom row first, each
 // row padded with 0 to a multiple of 4 bytes. Converted straight from the
 // decoded pixels by the rule of every 8-bit image, on memory of the call's
@@ -83,7 +76,7 @@ MatchPoint PointAtOffset(int64_t offset, const ByteRows& image) {
 
 void StartColourSearch(ColourSearchState& state, std::optional<uint32_t> colour) {
   if (!colour) return;
-  state.colourByte = PixelValueOf(ColourRef(*colour));
+  state.colourByte = NearestPalette256Index(ColourRef(*colour));
   state.lastHit = 0;
 }
 
@@ -190,11 +183,11 @@ int32_t 识图3类::FindAllTemplatesInImage(std::vector<ListPoint>& matches,
 }
 
 int32_t 识图3类::ColourToPixelValue(uint32_t colour) const {
-  return PixelValueOf(ColourRef(colour));
+  return NearestPalette256Index(ColourRef(colour));
 }
 
 std::vector<uint8_t> 识图3类::ColourToPixelByte(uint32_t colour) const {
-  return {PixelValueOf(ColourRef(colour))};
+  return {NearestPalette256Index(ColourRef(colour))};
 }
 
 std::vector<uint8_t> 识图3类::ImageToPixelBytes(std::span<const uint8_t> image) const {

@@ -35,8 +35,7 @@ std::string 识图3类::ReadColumnsOf(PermitId permit, std::span<const std::stri
   // character tried; each character renders from its own copy.
   TextStyle style = StyleFromFont("", colour, font);
   ReplaceStyle(std::make_shared<const TextStyle>(style));
-  const ColourRef drawn(colour);
-  const uint8_t target = NearestPalette256Index(drawn.blue(), drawn.green(), drawn.red());
+  const uint8_t target = NearestPalette256Index(ColourRef(colour));
   const int32_t dpiY = platform::ScreenDpiY();
   for (const std::string& character : characters) {
     style.text = character;

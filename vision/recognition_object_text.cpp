@@ -16,8 +16,7 @@ namespace yunfan {
 namespace {
 
 uint8_t TargetValueOf(const TextStyle& style) {
-  const ColourRef colour(style.colour);
-  return NearestPalette256Index(colour.blue(), colour.green(), colour.red());
+  return NearestPalette256Index(ColourRef(style.colour));
 }
 
 std::shared_ptr<const TextPattern> PatternOf(const TextStyle& style) {

@@ -8,13 +8,12 @@ namespace {
 
 constexpr int32_t kEightBits = 8;
 
-// A size of 0, or one reaching past the client area, ends at its edge.
-int32_t CutToClient(int32_t size, int32_t start, int64_t clientSize) {
-  const int64_t room = clientSize - start;
-  return size == 0 || size > room ? SaturateToInt32(room) : size;
-}
-
 }  // namespace
+
+int64_t ClientCutSize(int32_t size, int32_t start, int64_t clientSize) {
+  const int64_t room = clientSize - start;
+  return size == 0 || size > room ? room : size;
+}
 
 void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut) {
   if (region.fromWindow) {
@@ -33,8 +32,8 @@ void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cu
     }
     origin = *clientOrigin;
     if (cut == ClientCut::kCutToClientArea) {
-      width = CutToClient(width, region.left, client->width());
-      height = CutToClient(height, region.top, client->height());
+      width = SaturateToInt32(ClientCutSize(width, region.left, client->width()));
+      height = SaturateToInt32(ClientCutSize(height, region.top, client->height()));
       if (width <= 0 || height <= 0) {
         image.Release();
         return;

@@ -32,6 +32,11 @@ enum class ClientCut { kCutToClientArea, kAsAsked };
 // nothing is taken from elsewhere on the screen; when cutting, neither does a
 // minimised window or a region outside the client area, so the search finds
 // nothing there.
+// One side of a region cut to the client area: a size of 0, or one reaching
+// past the client area, ends at its edge (0 or less when the region starts
+// past it).
+int64_t ClientCutSize(int32_t size, int32_t start, int64_t clientSize);
+
 void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut);
 
 }  // namespace yunfan

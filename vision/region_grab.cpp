@@ -26,12 +26,6 @@ struct GrabRect {
   }
 };
 
-// A size of 0, or one reaching past the client area, ends at its edge.
-int64_t CutToClient(int32_t size, int32_t start, int64_t clientSize) {
-  const int64_t room = clientSize - start;
-  return size == 0 || size > room ? room : size;
-}
-
 // The window's own image, the region placed on it through the client origin.
 bool GrabFromWindow(const Region& region, PixelImage& image) {
   if (platform::IsMinimised(region.window) || !platform::IsVisible(region.window)) return false;
@@ -62,8 +56,8 @@ std::optional<GrabRect> ScreenRectOf(const Region& region) {
     const auto origin = platform::ClientToScreen(region.window, {0, 0});
     const auto client = platform::ClientRect(region.window);
     if (!origin || !client) return std::nullopt;
-    rect.width = CutToClient(region.width, region.left, client->width());
-    rect.height = CutToClient(region.height, region.top, client->height());
+    rect.width = ClientCutSize(region.width, region.left, client->width());
+    rect.height = ClientCutSize(region.height, region.top, client->height());
     if (rect.width <= 0 || rect.height <= 0) return std::nullopt;
     rect.x += origin->x;
     rect.y += origin->y;

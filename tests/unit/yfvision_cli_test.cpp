@@ -43,6 +43,17 @@ class YfvisionTest : public testing::Test {
     return {code, out.str(), err.str()};
   }
 
+  // Bad input: exit 2, nothing on stdout, one line on stderr that mentions
+  // what was wrong.
+  static void ExpectRefused(const std::vector<std::string>& arguments,
+                            const std::string& errorMentions) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(errorMentions), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+
   // Writes a 24-bit picture, white but for the red pixels given, and returns
   // its path.
   std::string Write(const std::string& name, int32_t width, int32_t height,
@@ -251,11 +262,7 @@ TEST_F(YfvisionTextTest, BadTextOptionsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    ExpectRefused(c.arguments, c.errorMentions);
   }
   EXPECT_FALSE(fs::exists(dir_ / "out.bmp"));
 }
@@ -329,11 +336,7 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
-    const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    ExpectRefused(c.arguments, c.errorMentions);
   }
 }
 
@@ -363,11 +366,7 @@ TEST_F(YfvisionTest, OutOfRangeValuesAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    ExpectRefused(c.arguments, c.errorMentions);
   }
 }
 
