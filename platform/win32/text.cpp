@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/win32/bgra_canvas.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_text.h"
@@ -24,12 +25,7 @@ using win32::Widen;
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
-struct MemoryDcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
 using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-using MemoryDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
 
 // A window's DC (the screen's for no window), given back at the end.
 class WindowDc {
@@ -109,24 +105,6 @@ bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, HFONT font,
          Failed("TextOutW");
 }
 
-// A black 32-bit top-down DIB section for the cell.
-BitmapPtr MakeCell(int32_t width, int32_t height, void** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  BitmapPtr cell(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
-  if (!cell || *bits == nullptr) {
-    Failed("CreateDIBSection");
-    return nullptr;
-  }
-  std::memset(*bits, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  return cell;
-}
-
 }  // namespace
 
 std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, int32_t cellWidth,
@@ -137,22 +115,19 @@ std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, 
   if (!made) return std::nullopt;
   if (grid.empty()) return grid;
 
-  const MemoryDcPtr dc(CreateCompatibleDC(nullptr));
-  if (!dc) {
-    Failed("CreateCompatibleDC");
+  win32::BgraCanvas cell(cellWidth, cellHeight);
+  if (!cell.ok()) {
+    Failed("CreateDIBSection");
     return std::nullopt;
   }
-  void* bits = nullptr;
-  const BitmapPtr cell = MakeCell(cellWidth, cellHeight, &bits);
-  if (!cell) return std::nullopt;
-  {
-    const Selection selected(dc.get(), cell.get());
-    if (!selected.ok() || !DrawGlyphs(dc.get(), 0, 0, utf8, made.get(), ColourRef(0xFFFFFF)))
-      return std::nullopt;
-    GdiFlush();
+  cell.Clear();
+  if (!DrawGlyphs(cell.dc(), 0, 0, utf8, made.get(), ColourRef(0xFFFFFF))) return std::nullopt;
+  // White glyphs on black, rows top-down and contiguous.
+  const BgraView pixels = cell.View();
+  for (std::size_t i = 0; i < grid.lit.size(); ++i) {
+    const uint8_t* pixel = pixels.first + 4 * i;
+    grid.lit[i] = (pixel[0] | pixel[1] | pixel[2]) != 0;
   }
-  const auto* pixels = static_cast<const uint32_t*>(bits);
-  for (std::size_t i = 0; i < grid.lit.size(); ++i) grid.lit[i] = (pixels[i] & 0xFFFFFF) != 0;
   return grid;
 }
 
