@@ -14,7 +14,6 @@ constexpr Colour kSeatColour{0x33, 0x45, 0x5E};
 constexpr Colour kCardEdgeColour{0xEE, 0xEE, 0xEE};
 constexpr Colour kCardBackColour{0x3A, 0x2E, 0xA8};
 
-constexpr Size kSeatSize{96, 30};
 constexpr Size kCardSize{18, 26};
 constexpr int kCardsPerHand = 5;
 constexpr int kCardStep = 22;
@@ -28,15 +27,7 @@ struct Decoration {
   std::optional<Colour> inner;
 };
 
-// Five seats: ours at the bottom, the others round the table, each with a
-// hand of card backs towards the middle.
-constexpr std::array<Rect, 5> kSeats{{
-    {352, 556, kSeatSize.width, kSeatSize.height},
-    {24, 250, kSeatSize.width, kSeatSize.height},
-    {200, 20, kSeatSize.width, kSeatSize.height},
-    {504, 20, kSeatSize.width, kSeatSize.height},
-    {680, 250, kSeatSize.width, kSeatSize.height},
-}};
+// Each seat's hand of card backs lies towards the middle.
 constexpr std::array<std::array<int, 2>, 5> kHandOrigins{{
     {345, 520},
     {16, 290},
@@ -87,11 +78,29 @@ void CopyPicture(BgraImage& frame, const BgraImage& picture, int left, int top) 
   }
 }
 
+void DrawGlyphs(BgraImage& frame, const PaintedText& text) {
+  const Rect& cell = text.label.cell;
+  const TextGrid& glyphs = text.glyphs;
+  for (int y = 0; y < glyphs.height; ++y) {
+    if (cell.y + y < 0 || cell.y + y >= frame.height) continue;
+    for (int x = 0; x < glyphs.width; ++x) {
+      if (!glyphs.at(x, y) || cell.x + x < 0 || cell.x + x >= frame.width) continue;
+      std::memcpy(frame.row(cell.y + y) + 4 * static_cast<std::size_t>(cell.x + x),
+                  text.label.colour.data(), 3);
+    }
+  }
+}
+
 bool InsideFrame(const Rect& rect) {
   return rect.x >= 0 && rect.y >= 0 && rect.right() <= kFrameWidth && rect.bottom() <= kFrameHeight;
 }
 
 }  // namespace
+
+bool TextIsClear(const TextLabel& label, std::span<const PlacedButton> shown) {
+  const Rect& area = label.seat >= 0 ? kSeats[static_cast<std::size_t>(label.seat)] : label.cell;
+  return ClearOfPictures(area, shown) && !area.closeTo(kFeltCorner, 0);
+}
 
 std::optional<PictureSet> PictureSet::Decode(std::span<const NamedTemplate> files,
                                              std::string& error) {
@@ -128,7 +137,7 @@ Size PictureSet::size(Button button) const {
 }
 
 BgraImage RenderFrame(std::span<const PlacedButton> shown, const PictureSet& pictures,
-                      const Colour& felt) {
+                      const Colour& felt, std::span<const PaintedText> texts) {
   BgraImage frame;
   frame.width = kFrameWidth;
   frame.height = kFrameHeight;
@@ -144,6 +153,7 @@ BgraImage RenderFrame(std::span<const PlacedButton> shown, const PictureSet& pic
       FillRect(frame, inset, *piece.inner);
     }
   }
+  for (const PaintedText& text : texts) DrawGlyphs(frame, text);
   for (const PlacedButton& placed : shown) {
     const BgraImage& picture = pictures.picture(placed.button);
     const Rect whole{placed.rect.x, placed.rect.y, picture.width, picture.height};

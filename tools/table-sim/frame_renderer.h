@@ -9,6 +9,7 @@
 #include "core/bgra_image.h"
 #include "tools/table-sim/log_lines.h"
 #include "tools/table-sim/table_layout.h"
+#include "tools/table-sim/table_text.h"
 
 namespace yunfan::table_sim {
 
@@ -35,10 +36,23 @@ inline constexpr std::array<uint8_t, 3> kFeltColour{0x2A, 0x5C, 0x1E};
 // Decorations keep at least this much felt between themselves and a picture.
 inline constexpr int kDecorationClearance = 6;
 
+// A label and its glyphs as the text renderer gave them.
+struct PaintedText {
+  TextLabel label;
+  TextGrid glyphs;
+};
+
+// Whether a label can be drawn with these pictures shown: a name plate's
+// labels go with their seat, which pictures push away; the round counter
+// needs its own cell clear.
+bool TextIsClear(const TextLabel& label, std::span<const PlacedButton> shown);
+
 // Composes the game frame: `felt` (blue, green, red), the seats and card
-// backs that stay clear of every shown picture and of kFeltCorner, then each
-// shown picture copied byte for byte (blue, green, red; the fourth byte 0).
+// backs that stay clear of every shown picture and of kFeltCorner, the lit
+// cells of each text's glyphs in its colour from its cell's top-left corner
+// (the caller gives only texts that are clear), then each shown picture
+// copied byte for byte (blue, green, red; the fourth byte 0).
 BgraImage RenderFrame(std::span<const PlacedButton> shown, const PictureSet& pictures,
-                      const std::array<uint8_t, 3>& felt);
+                      const std::array<uint8_t, 3>& felt, std::span<const PaintedText> texts = {});
 
 }  // namespace yunfan::table_sim

@@ -33,7 +33,29 @@ std::string MouseLine(const MouseMessage& message, std::optional<Button> hit) {
   return line + "}";
 }
 
-std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown) {
+namespace {
+
+std::string TextMembers(std::span<const TextLabel> labels) {
+  std::string members = ",\"text\":[";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const TextLabel& label = labels[i];
+    const Rect& r = label.cell;
+    if (i > 0) members += ',';
+    members += "{\"kind\":" + JsonString(LabelKindName(label.kind));
+    if (label.seat >= 0) members += ",\"seat\":" + std::to_string(label.seat);
+    members += ",\"text\":" + JsonString(label.text);
+    if (label.kind == LabelKind::kChips) members += ",\"value\":" + std::to_string(label.value);
+    members += ",\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y);
+    members += ",\"w\":" + std::to_string(r.width) + ",\"h\":" + std::to_string(r.height);
+    members += std::string(",\"drawn\":") + (label.drawn ? "true" : "false") + "}";
+  }
+  return members + "]";
+}
+
+}  // namespace
+
+std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown,
+                      std::span<const TextLabel> labels) {
   std::string line = "{\"event\":\"phase\",\"phase\":" + JsonString(PhaseName(phase));
   line += ",\"round\":" + std::to_string(round) + ",\"shown\":[";
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -43,7 +65,9 @@ std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> show
     line += ",\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y);
     line += ",\"w\":" + std::to_string(r.width) + ",\"h\":" + std::to_string(r.height) + "}";
   }
-  return line + "]}";
+  line += "]";
+  if (!labels.empty()) line += TextMembers(labels);
+  return line + "}";
 }
 
 std::string ReadyLine(Mode mode, uint64_t window) {

@@ -9,6 +9,7 @@
 #include "tools/table-sim/mouse_message.h"
 #include "tools/table-sim/table_game.h"
 #include "tools/table-sim/table_layout.h"
+#include "tools/table-sim/table_text.h"
 
 namespace yunfan::table_sim {
 
@@ -22,7 +23,10 @@ struct PlacedButton {
 // The log is one JSON object a line (no newline in the returned strings), so
 // that a test can follow the table with a line reader.
 std::string MouseLine(const MouseMessage& message, std::optional<Button> hit);
-std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown);
+// A phase line also says what the table's text reads now and where: each
+// label's text, cell and whether the frame draws it.
+std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown,
+                      std::span<const TextLabel> labels = {});
 std::string ReadyLine(Mode mode, uint64_t window);
 std::string ExitLine(int rounds);
 

@@ -233,7 +233,8 @@ int Run(const Options& options) {
   // The log's lines end in "\n" alone, as on every other system.
   _setmode(_fileno(stdout), _O_BINARY);
   std::string error;
-  std::optional<TableSession> session = StartLoggedSession(options, AllButtonTemplates(), error);
+  std::optional<TableSession> session =
+      StartLoggedSession(options, AllButtonTemplates(), TableFontPainter(), error);
   if (!session) return Fail(error);
 
   BecomeDpiAware();

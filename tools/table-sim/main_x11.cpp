@@ -267,7 +267,8 @@ int Run(const Options& options) {
   }
 
   std::string error;
-  std::optional<TableSession> session = StartLoggedSession(options, AllButtonTemplates(), error);
+  std::optional<TableSession> session =
+      StartLoggedSession(options, AllButtonTemplates(), TableFontPainter(), error);
   if (!session) {
     XCloseDisplay(display);
     return Fail(error);

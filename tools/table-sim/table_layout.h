@@ -71,6 +71,16 @@ struct Rect {
 // Pictures keep kEdgeMargin from it, as from the frame's edges.
 inline constexpr Rect kFeltCorner{kFrameWidth - 24, kFrameHeight - 24, 24, 24};
 
+// The five seats, each a name plate: ours at the bottom, the others round the
+// table.
+inline constexpr std::array<Rect, 5> kSeats{{
+    {352, 556, 96, 30},
+    {24, 250, 96, 30},
+    {200, 20, 96, 30},
+    {504, 20, 96, 30},
+    {680, 250, 96, 30},
+}};
+
 // Places pictures of the given sizes, in order, as centred rows in the lower
 // middle of the frame, above the felt corner. Every rectangle keeps
 // kEdgeMargin from the edges and the felt corner and kPictureGap from the

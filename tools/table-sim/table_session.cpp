@@ -9,7 +9,8 @@
 namespace yunfan::table_sim {
 
 std::optional<TableSession> TableSession::Start(const Options& options, PictureSet pictures,
-                                                LineSink sink, std::string& error) {
+                                                LineSink sink, std::string& error,
+                                                TextPainter painter) {
   // A seeded layout falls back to the fixed one, so checking the fixed layout
   // of every phase here means no later phase change can fail.
   for (const std::vector<Button>& buttons : AllButtonSets(options.mode)) {
@@ -21,18 +22,21 @@ std::optional<TableSession> TableSession::Start(const Options& options, PictureS
       return std::nullopt;
     }
   }
-  TableSession session(options, std::move(pictures), std::move(sink));
+  TableSession session(options, std::move(pictures), std::move(sink), std::move(painter));
   if (!session.EnterPhase(error)) return std::nullopt;
   return session;
 }
 
-TableSession::TableSession(const Options& options, PictureSet pictures, LineSink sink)
+TableSession::TableSession(const Options& options, PictureSet pictures, LineSink sink,
+                           TextPainter painter)
     : game_(options.mode, options.seed),
       seed_(options.seed),
       roundsWanted_(options.rounds),
       felt_(options.felt.value_or(kFeltColour)),
       pictures_(std::move(pictures)),
-      sink_(std::move(sink)) {}
+      sink_(std::move(sink)),
+      painter_(std::move(painter)),
+      text_(options.seed, options.rounds) {}
 
 bool TableSession::EnterPhase(std::string& error) {
   const std::vector<Button> buttons = game_.ShownButtons();
@@ -51,10 +55,24 @@ bool TableSession::EnterPhase(std::string& error) {
   }
   shown_.clear();
   for (std::size_t i = 0; i < buttons.size(); ++i) shown_.push_back({buttons[i], (*rects)[i]});
-  frame_ = RenderFrame(shown_, pictures_, felt_);
+  const std::vector<PaintedText> texts = PaintLabels();
+  frame_ = RenderFrame(shown_, pictures_, felt_, texts);
   pressed_.reset();
-  sink_(PhaseLine(game_.phase(), game_.round(), shown_));
+  sink_(PhaseLine(game_.phase(), game_.round(), shown_, labels_));
   return true;
+}
+
+std::vector<PaintedText> TableSession::PaintLabels() {
+  labels_ = text_.Labels(game_.round());
+  std::vector<PaintedText> texts;
+  for (TextLabel& label : labels_) {
+    if (!painter_ || !TextIsClear(label, shown_)) continue;
+    std::optional<TextGrid> glyphs = painter_(label.text);
+    if (!glyphs) continue;
+    label.drawn = true;
+    texts.push_back({label, std::move(*glyphs)});
+  }
+  return texts;
 }
 
 std::optional<Button> TableSession::ButtonAt(int x, int y) const {
@@ -73,7 +91,9 @@ TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
   }
   if (message.message != kWmLButtonUp) return {};
   const std::optional<Button> pressed = std::exchange(pressed_, std::nullopt);
+  const int completedBefore = game_.completedRounds();
   if (!pressed || hit != pressed || !game_.Press(*pressed)) return {};
+  if (game_.completedRounds() != completedBefore) text_.CompleteRound(completedBefore + 1);
 
   std::string error;
   const bool laidOut = EnterPhase(error);  // cannot fail: Start checked every phase
@@ -87,7 +107,7 @@ void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }
 
 std::optional<TableSession> StartLoggedSession(const Options& options,
                                                std::span<const NamedTemplate> files,
-                                               std::string& error) {
+                                               TextPainter painter, std::string& error) {
   std::shared_ptr<std::ostream> log(&std::cout, [](std::ostream*) {});
   if (options.logPath) {
     const std::u8string path(options.logPath->begin(), options.logPath->end());
@@ -104,7 +124,8 @@ std::optional<TableSession> StartLoggedSession(const Options& options,
   return TableSession::Start(
       options, std::move(*pictures),
       [log](const std::string& line) { *log << line << '\n'
-                                            << std::flush; }, error);
+                                            << std::flush; }, error,
+      std::move(painter));
 }
 
 }  // namespace yunfan::table_sim

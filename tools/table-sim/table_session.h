@@ -14,6 +14,7 @@
 #include "tools/table-sim/mouse_message.h"
 #include "tools/table-sim/options.h"
 #include "tools/table-sim/table_game.h"
+#include "tools/table-sim/table_text.h"
 
 namespace yunfan::table_sim {
 
@@ -26,9 +27,11 @@ using LineSink = std::function<void(const std::string&)>;
 class TableSession {
  public:
   // Lays out the first phase and logs it. std::nullopt (and `error`) when the
-  // pictures cannot be laid out.
+  // pictures cannot be laid out. Without a painter the table shows no text
+  // (its labels are still logged, as not drawn).
   static std::optional<TableSession> Start(const Options& options, PictureSet pictures,
-                                           LineSink sink, std::string& error);
+                                           LineSink sink, std::string& error,
+                                           TextPainter painter = {});
 
   struct Reaction {
     bool redraw = false;    // the phase changed, frame() is new
@@ -45,13 +48,16 @@ class TableSession {
   const BgraImage& frame() const { return frame_; }
   const TableGame& game() const { return game_; }
   const std::vector<PlacedButton>& shown() const { return shown_; }
+  // The table's text as the current frame has it.
+  const std::vector<TextLabel>& labels() const { return labels_; }
   // The table's background, blue, green, red; windows fill with it too.
   const std::array<uint8_t, 3>& felt() const { return felt_; }
   std::optional<Button> ButtonAt(int x, int y) const;
 
  private:
-  TableSession(const Options& options, PictureSet pictures, LineSink sink);
+  TableSession(const Options& options, PictureSet pictures, LineSink sink, TextPainter painter);
   bool EnterPhase(std::string& error);
+  std::vector<PaintedText> PaintLabels();
 
   TableGame game_;
   std::optional<uint64_t> seed_;
@@ -59,17 +65,21 @@ class TableSession {
   std::array<uint8_t, 3> felt_;
   PictureSet pictures_;
   LineSink sink_;
+  TextPainter painter_;
+  TableText text_;
   std::vector<PlacedButton> shown_;
+  std::vector<TextLabel> labels_;
   BgraImage frame_;
   std::optional<Button> pressed_;  // the button the left button went down on
 };
 
-// The session a table-sim window runs: the pictures decoded from `files`, and
-// a log written to the file the options name (UTF-8), or else to standard
-// output, each line flushed as it is written. std::nullopt and `error` when
-// the log cannot be opened or the pictures not decoded or laid out.
+// The session a table-sim window runs: the pictures decoded from `files`, the
+// text drawn by `painter`, and a log written to the file the options name
+// (UTF-8), or else to standard output, each line flushed as it is written.
+// std::nullopt and `error` when the log cannot be opened or the pictures not
+// decoded or laid out.
 std::optional<TableSession> StartLoggedSession(const Options& options,
                                                std::span<const NamedTemplate> files,
-                                               std::string& error);
+                                               TextPainter painter, std::string& error);
 
 }  // namespace yunfan::table_sim

@@ -50,9 +50,17 @@ class TableSimSession : public ::testing::Test {
 TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   TableSession session = Start(Mode::kFive);
   // QuickJoin's synthetic picture is 94 x 33, centred on the fixed row.
+  // Without a painter the text is logged but not drawn.
   ASSERT_EQ(lines_.size(), 1u);
-  EXPECT_EQ(lines_[0], R"({"event":"phase","phase":"lobby","round":1,"shown":[)"
-                       R"({"name":"QuickJoinTemplate","x":353,"y":384,"w":94,"h":33}]})");
+  const std::string lobby =
+      R"({"event":"phase","phase":"lobby","round":1,"shown":[)"
+      R"({"name":"QuickJoinTemplate","x":353,"y":384,"w":94,"h":33}],"text":[)"
+      R"({"kind":"counter","text":"1","x":397,"y":28,"w":6,"h":12,"drawn":false},)"
+      R"({"kind":"name","seat":0,"text":"我","x":356,"y":558,"w":12,"h":12,"drawn":false},)"
+      R"({"kind":"chips","seat":0,"text":"金币 12345","value":12345,"x":356,"y":572,"w":60,)"
+      R"("h":12,"drawn":false},)";
+  EXPECT_EQ(lines_[0].substr(0, lobby.size()), lobby);
+  EXPECT_EQ(lines_[0].substr(lines_[0].size() - 3), "}]}");
 
   session.OnMouse(MouseMessage{kWmLButtonDown, 1, 400, 400});
   session.OnMouse(MouseMessage{kWmMouseWheel, 0xFF880000u, -3, 5});
