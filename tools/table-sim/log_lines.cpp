@@ -47,6 +47,9 @@ std::string TextMembers(std::span<const TextLabel> labels) {
     if (label.kind == LabelKind::kChips) members += ",\"value\":" + std::to_string(label.value);
     members += ",\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y);
     members += ",\"w\":" + std::to_string(r.width) + ",\"h\":" + std::to_string(r.height);
+    // As 0x00BBGGRR, the colour value the readers take.
+    const uint32_t colour = label.colour[0] << 16 | label.colour[1] << 8 | label.colour[2];
+    members += ",\"colour\":" + std::to_string(colour);
     members += std::string(",\"drawn\":") + (label.drawn ? "true" : "false") + "}";
   }
   return members + "]";

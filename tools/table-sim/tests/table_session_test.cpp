@@ -55,10 +55,10 @@ TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   const std::string lobby =
       R"({"event":"phase","phase":"lobby","round":1,"shown":[)"
       R"({"name":"QuickJoinTemplate","x":353,"y":384,"w":94,"h":33}],"text":[)"
-      R"({"kind":"counter","text":"1","x":397,"y":28,"w":6,"h":12,"drawn":false},)"
-      R"({"kind":"name","seat":0,"text":"我","x":356,"y":558,"w":12,"h":12,"drawn":false},)"
+      R"({"kind":"counter","text":"1","x":397,"y":28,"w":6,"h":12,"colour":10088191,"drawn":false},)"
+      R"({"kind":"name","seat":0,"text":"我","x":356,"y":558,"w":12,"h":12,"colour":16777215,"drawn":false},)"
       R"({"kind":"chips","seat":0,"text":"金币 12345","value":12345,"x":356,"y":572,"w":60,)"
-      R"("h":12,"drawn":false},)";
+      R"("h":12,"colour":55295,"drawn":false},)";
   EXPECT_EQ(lines_[0].substr(0, lobby.size()), lobby);
   EXPECT_EQ(lines_[0].substr(lines_[0].size() - 3), "}]}");
 
