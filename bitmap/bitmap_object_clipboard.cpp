@@ -48,11 +48,16 @@ BgraImage 新位图操作类::ToBgra() const {
   image.width = surface_->width();
   image.height = surface_->height();
   image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0);
-  const ConstPixelRows source{surface_->pixels(), surface_->stride(),       surface_->width(),
-                              surface_->height(), surface_->bitsPerPixel(), surface_->colourTable()};
+  const ConstPixelRows source{surface_->pixels(),       surface_->stride(),
+                              surface_->width(),        surface_->height(),
+                              surface_->bitsPerPixel(), surface_->colourTable()};
   // Walked bottom-up, as the surface's rows are stored.
-  const PixelRows target{image.row(image.height - 1), -static_cast<std::ptrdiff_t>(image.stride()),
-                         image.width, image.height, 32, {}};
+  const PixelRows target{image.row(image.height - 1),
+                         -static_cast<std::ptrdiff_t>(image.stride()),
+                         image.width,
+                         image.height,
+                         32,
+                         {}};
   ConvertPixels(source, target);
   return image;
 }

@@ -1,5 +1,7 @@
 // The bitmap clipboard formats: a device-dependent bitmap (CF_BITMAP) and a
 // packed DIB (CF_DIB). Whatever the clipboard does not accept is freed here.
+#include "platform/clipboard.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <type_traits>
 
 #include "core/little_endian.h"
-#include "platform/clipboard.h"
 #include "platform/failure.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/handle_casts.h"

@@ -2,6 +2,8 @@
 // starts the work, tells the parent over a pipe whether it started (and why
 // not), and lingers in a session of its own with its standard streams on
 // /dev/null, so nothing waiting for the parent's output waits for it.
+#include "platform/background.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/background.h"
 #include "platform/failure.h"
 
 namespace yunfan::platform {
@@ -51,8 +52,8 @@ void DetachStandardStreams() {
   DetachStandardStreams();
   const bool started = start();
   // "1", or "0" with the call and the reason on two lines.
-  WriteAll(report, started ? std::string("1")
-                           : "0" + LastFailure().call + "\n" + LastFailure().reason);
+  WriteAll(report,
+           started ? std::string("1") : "0" + LastFailure().call + "\n" + LastFailure().reason);
   close(report);
   if (started) linger();
   _exit(0);

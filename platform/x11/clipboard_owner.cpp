@@ -44,7 +44,8 @@ class WakePipe {
   int readEnd() const { return ends_[0]; }
   void Wake() const {
     const char byte = 1;
-    if (ends_[1] >= 0) [[maybe_unused]] auto written = write(ends_[1], &byte, 1);
+    if (ends_[1] >= 0) [[maybe_unused]]
+      auto written = write(ends_[1], &byte, 1);
   }
 
  private:
@@ -77,7 +78,8 @@ class Answerer {
     notify.xselection.time = request.time;
     // Clients older than the conventions name no property: the target then.
     const Atom property = request.property != None ? request.property : request.target;
-    notify.xselection.property = Store(request.requestor, property, request.target) ? property : None;
+    notify.xselection.property =
+        Store(request.requestor, property, request.target) ? property : None;
     x11::ErrorTrap trap(window_.display());
     XSendEvent(window_.display(), request.requestor, False, NoEventMask, &notify);
     trap.failed("XSendEvent");

@@ -28,8 +28,8 @@ constexpr uint64_t kMaxPngPixels = uint64_t{1} << 28;
 struct Property {
   Atom type = None;
   int format = 0;
-  std::vector<uint8_t> bytes;   // format 8
-  std::vector<Atom> atoms;      // format 32
+  std::vector<uint8_t> bytes;  // format 8
+  std::vector<Atom> atoms;     // format 32
 };
 
 // Reads and deletes the property: deleting it is what asks an incremental
@@ -40,10 +40,9 @@ std::optional<Property> TakeProperty(SelectionWindow& window, Atom name) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   x11::ErrorTrap trap(window.display());
-  const int status =
-      XGetWindowProperty(window.display(), window.window(), name, 0,
-                         static_cast<long>(kMaxTransferBytes / 4), True, AnyPropertyType, &type,
-                         &format, &count, &after, &data);
+  const int status = XGetWindowProperty(window.display(), window.window(), name, 0,
+                                        static_cast<long>(kMaxTransferBytes / 4), True,
+                                        AnyPropertyType, &type, &format, &count, &after, &data);
   const std::unique_ptr<unsigned char, x11::XFreeDeleter> owned(data);
   if (trap.failedBeforeReply("XGetWindowProperty")) return std::nullopt;
   if (status != Success || after != 0) {
@@ -130,9 +129,9 @@ BitmapPixels BottomUpPixelsOf(const BgraImage& image) {
   pixels.ownBits = pixels.bits = 32;
   pixels.rows.resize(image.pixels.size());
   for (int32_t y = 0; y < image.height; ++y)
-    std::copy_n(image.row(y), image.stride(),
-                pixels.rows.begin() + static_cast<std::ptrdiff_t>(image.stride()) *
-                                          (image.height - 1 - y));
+    std::copy_n(
+        image.row(y), image.stride(),
+        pixels.rows.begin() + static_cast<std::ptrdiff_t>(image.stride()) * (image.height - 1 - y));
   return pixels;
 }
 

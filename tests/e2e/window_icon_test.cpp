@@ -1,4 +1,6 @@
 // A window's icon as the bitmap object draws it: table-sim's, on white.
+#include "tools/table-sim/window_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "platform/argb_icons.h"
 #include "platform/window.h"
 #include "tests/support/table_sim.h"
-#include "tools/table-sim/window_icon.h"
 #include "tools/table-sim/window_tree.h"
 
 namespace yunfan {

@@ -533,7 +533,8 @@ void DescribeImageSourceCommands(CLI::App& root, const AddCommand& command, Valu
       ->required();
   icon->add_option("OUT", values.out, "BMP file written")->required();
   icon->add_option("--size", values.size, "W H (default 32 32)")->expected(2);
-  icon->add_option("--bits", values.sourceBits, "bits per pixel (default 32)")->check(BitsPerPixel());
+  icon->add_option("--bits", values.sourceBits, "bits per pixel (default 32)")
+      ->check(BitsPerPixel());
 }
 
 // The parser of every command, filling `values`; `runners` says what each
