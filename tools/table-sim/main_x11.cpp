@@ -18,6 +18,7 @@
 
 #include "bot/button_templates.h"
 #include "tools/table-sim/table_session.h"
+#include "tools/table-sim/window_icon.h"
 #include "tools/table-sim/window_tree.h"
 
 namespace yunfan::table_sim {
@@ -43,6 +44,7 @@ struct Atoms {
   Atom wmDeleteWindow;
   Atom netWmName;
   Atom netWmPid;
+  Atom netWmIcon;
   Atom utf8String;
   Atom win32Message;
 };
@@ -52,6 +54,7 @@ Atoms InternAtoms(Display* display) {
                XInternAtom(display, "WM_DELETE_WINDOW", False),
                XInternAtom(display, "_NET_WM_NAME", False),
                XInternAtom(display, "_NET_WM_PID", False),
+               XInternAtom(display, "_NET_WM_ICON", False),
                XInternAtom(display, "UTF8_STRING", False),
                XInternAtom(display, "_YUNFAN_WIN32_MESSAGE", False)};
 }
@@ -176,6 +179,21 @@ class TableWindow {
     XChangeProperty(display_, table_, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XSetWMProtocols(display_, table_, &atoms_.wmDeleteWindow, 1);
+    SetIcon();
+  }
+
+  // Every size of the icon in one _NET_WM_ICON, each as width, height and
+  // pixels; format-32 data goes to Xlib as longs.
+  void SetIcon() {
+    std::vector<long> words;
+    for (const int32_t side : kIconSides) {
+      words.push_back(side);
+      words.push_back(side);
+      for (const uint32_t pixel : WindowIconArgb(side)) words.push_back(static_cast<long>(pixel));
+    }
+    XChangeProperty(display_, table_, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(words.data()),
+                    static_cast<int>(words.size()));
   }
 
   Window CreatePanel(unsigned long background) {

@@ -16,6 +16,8 @@
 #include "bitmap/bmp_decoder.h"
 #include "core/utf8.h"
 #include "input/mouse_action.h"
+#include "platform/background.h"
+#include "platform/clipboard.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -70,6 +72,14 @@ constexpr char kUsage[] =
     "                               top-left corner at client point (X, Y); with --refresh\n"
     "                               the window repaints the cell first, so the text lasts\n"
     "                               until it next paints\n"
+    "  clipboard copy IMAGE         put IMAGE on the clipboard; on X11 a background\n"
+    "                               process serves it until another program takes the\n"
+    "                               clipboard\n"
+    "  clipboard paste OUT [--bits N]\n"
+    "                               the clipboard's image as a BMP file (default: its depth)\n"
+    "  icon HANDLE OUT [--size W H] [--bits N]\n"
+    "                               an icon drawn on white as a BMP file (default 32 x 32 x\n"
+    "                               32); HANDLE is an HICON on Windows, a window on X11\n"
     "\n"
     "FONT: [--font NAME] [--size POINTS] [--bold] [--italic] [--colour 0xBBGGRR]; the\n"
     "default is 9-point 宋体 in white (0xFFFFFF), so what render-text writes is found\n"
@@ -96,6 +106,8 @@ const std::map<std::string, std::string>& ShapesOfCommands() {
       {"read", "read IMAGE (--number | --digits | --chars CHARS) [FONT]"},
       {"render-text", "render-text OUT TEXT [FONT]"},
       {"draw-text", "draw-text HANDLE X Y TEXT [FONT] [--refresh]"},
+      {"clipboard", "clipboard (copy IMAGE | paste OUT [--bits N])"},
+      {"icon", "icon HANDLE OUT [--size W H] [--bits N]"},
   };
   return shapes;
 }
@@ -129,7 +141,9 @@ struct Values {
   int32_t tolerance = 0, bits = 0, x = 0, y = 0;
   int32_t button = mouse_button::kLeft, action = mouse_action::kClick;
   std::optional<std::string> window;
-  std::vector<int32_t> rect;
+  std::vector<int32_t> rect, size;
+  // The clipboard's and icon's depth; 0 asks for the source's own.
+  int32_t sourceBits = 0;
   bool fromWindow = false;
   // The text commands.
   std::string text, fontName, textColour = "0xFFFFFF";
@@ -402,6 +416,41 @@ int DrawText(const Values& values, std::ostream&) {
   return kFound;
 }
 
+int ClipboardCopy(const Values& values, std::ostream&) {
+  新位图操作类 image;
+  if (!image.LoadFromBmpBytes(ReadBmp(values.image)))
+    throw Failure(values.image + ": cannot be loaded");
+  // The image must stay served after this program has returned its result.
+  if (!platform::StartInBackground([&] { return image.CopyToClipboard(); },
+                                   [] { platform::WaitWhileClipboardServed(); }))
+    throw Failure("clipboard copy: the clipboard did not take the image");
+  return kFound;
+}
+
+int ClipboardPaste(const Values& values, std::ostream&) {
+  新位图操作类 image;
+  if (!image.LoadFromClipboard(values.sourceBits))
+    throw Failure("clipboard paste: no image could be taken from the clipboard");
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
+  return kFound;
+}
+
+int Icon(const Values& values, std::ostream&) {
+  const int64_t handle = ParseNumber(values.handle, "HANDLE");
+  if (handle <= 0) throw Failure("HANDLE: not an icon handle: " + values.handle);
+  if (!values.size.empty() && (values.size[0] <= 0 || values.size[1] <= 0))
+    throw Failure("--size: W and H must be > 0");
+  新位图操作类 image;
+  const bool drawn = image.LoadFromIcon(
+      IconHandle(static_cast<std::uintptr_t>(handle)),
+      values.size.empty() ? std::nullopt : std::optional<int32_t>(values.size[0]),
+      values.size.empty() ? std::nullopt : std::optional<int32_t>(values.size[1]),
+      values.sourceBits != 0 ? std::optional<int32_t>(values.sourceBits) : std::nullopt);
+  if (!drawn) throw Failure("icon: " + values.handle + " could not be drawn");
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
+  return kFound;
+}
+
 CLI::Validator BitsPerPixel() {
   return CLI::Validator(
       [](std::string& text) {
@@ -466,6 +515,28 @@ void DescribeTextCommands(const AddCommand& command, Values& values) {
   draw->add_flag("--refresh", values.refresh, "let the window repaint the cell first");
 }
 
+void DescribeImageSourceCommands(CLI::App& root, const AddCommand& command, Values& values,
+                                 std::map<const CLI::App*, Runner>& runners) {
+  CLI::App* clipboard = root.add_subcommand("clipboard", "The clipboard's image in and out");
+  clipboard->require_subcommand(1);
+  CLI::App* copy = clipboard->add_subcommand("copy", "Put a BMP file's image on the clipboard");
+  runners[copy] = ClipboardCopy;
+  copy->add_option("IMAGE", values.image, "BMP file put there")->required();
+  CLI::App* paste = clipboard->add_subcommand("paste", "The clipboard's image as a BMP file");
+  runners[paste] = ClipboardPaste;
+  paste->add_option("OUT", values.out, "BMP file written")->required();
+  paste->add_option("--bits", values.sourceBits, "bits per pixel (default: the image's own)")
+      ->check(BitsPerPixel());
+
+  CLI::App* icon = command("icon", "An icon drawn on white as a BMP file", Icon);
+  icon->add_option("HANDLE", values.handle, "HICON (Windows) or window (X11) in decimal")
+      ->required();
+  icon->add_option("OUT", values.out, "BMP file written")->required();
+  icon->add_option("--size", values.size, "W H (default 32 32)")->expected(2);
+  icon->add_option("--bits", values.sourceBits, "bits per pixel (default 32)")
+      ->check(BitsPerPixel());
+}
+
 // The parser of every command, filling `values`; `runners` says what each
 // command does.
 void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, Runner>& runners) {
@@ -523,6 +594,7 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
       ->check(CLI::Range(1, 4));
 
   DescribeTextCommands(command, values);
+  DescribeImageSourceCommands(root, command, values, runners);
 }
 
 // The parser's complaint in one line; a missing or extra word comes with the
@@ -578,7 +650,9 @@ int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
 
   platform::ClearLastFailure();
   try {
-    return runners.at(root.get_subcommands().front())(values, out);
+    const CLI::App* chosen = root.get_subcommands().front();
+    while (!chosen->get_subcommands().empty()) chosen = chosen->get_subcommands().front();
+    return runners.at(chosen)(values, out);
   } catch (const Failure& failure) {
     TellFailure(err, failure.message());
     return kBadInput;
