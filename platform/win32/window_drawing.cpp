@@ -28,6 +28,7 @@ bool DrawOnWindow(WindowHandle window, const Bgr24Image& image) {
       dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
       static_cast<UINT>(image.height), image.rows.data(), &info, DIB_RGB_COLORS);
   if (drawn == 0) win32::Failed("SetDIBitsToDevice");
+  GdiFlush();
   ReleaseDC(hwnd, dc);
   return drawn != 0;
 }
