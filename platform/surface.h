@@ -49,6 +49,15 @@ class Surface {
   // refused; the last failure then says why).
   static std::unique_ptr<Surface> Create(const ScreenDc& screen,
                                          const SurfaceDescription& description);
+  // Takes over a bitmap that its owner gave away: a bottom-up DIB section not
+  // selected into any device context (Win32), or a surface handed out by
+  // Detach (elsewhere). Null, with the bitmap still the caller's, when the
+  // handle is none of those.
+  static std::unique_ptr<Surface> Adopt(const ScreenDc& screen, BitmapHandle bitmap);
+  // Gives the surface's bitmap away: its device context is deleted and the
+  // bitmap stays until a surface adopts it (or, on Win32, its holder deletes
+  // it).
+  static BitmapHandle Detach(std::unique_ptr<Surface> surface);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -61,6 +70,8 @@ class Surface {
   std::ptrdiff_t stride() const { return stride_; }
   BitmapHandle bitmap() const { return bitmap_; }
   DrawableHandle dc() const { return dc_; }
+  // What the device context held before the bitmap was selected into it.
+  BitmapHandle previousBitmap() const { return previousBitmap_; }
   // The colour table the surface was made with (1, 4 and 8 bits).
   const std::vector<uint8_t>& colourTable() const { return colourTable_; }
 
@@ -97,6 +108,11 @@ struct BitmapPixels {
 // Reads any bitmap handle: a DIB section or device-dependent bitmap on Win32,
 // a surface's bitmap elsewhere. std::nullopt for no handle or a dead one.
 std::optional<BitmapPixels> ReadBitmap(BitmapHandle bitmap);
+
+// The bitmap of the surface whose device context `dc` is, where a device
+// context is a handle on a surface of ours; none on Win32, where every device
+// context is read through the OS, and none for any other drawable.
+BitmapHandle SurfaceBitmapOfDc(DrawableHandle dc);
 
 // Makes sure that drawing queued by the platform has reached pixel memory.
 void FlushDrawing();

@@ -213,6 +213,32 @@ void RedirectTopLevelWindowsOnce(Display* display) {
   });
 }
 
+// Reads the part of the rectangle that lies inside a drawable of the given
+// size; the rest of the picture is black.
+bool GrabClipped(Display* display, Drawable drawable, int64_t drawableWidth, int64_t drawableHeight,
+                 int32_t x, int32_t y, int32_t width, int32_t height, const BgraConsumer& use) {
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + width, drawableWidth);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + height, drawableHeight);
+  const bool wholeInside =
+      left == x && top == y && right == int64_t{x} + width && bottom == int64_t{y} + height;
+  if (wholeInside) return Grab(display, drawable, x, y, width, height, use);
+
+  BgraImage image = BlackImage(width, height);
+  if (right > left && bottom > top) {
+    const auto copyIn = [&](const BgraView& part) {
+      for (int32_t row = 0; row < part.height; ++row)
+        std::memcpy(image.row(static_cast<int32_t>(top - y) + row) + (left - x) * 4, part.row(row),
+                    static_cast<std::size_t>(part.width) * 4);
+    };
+    if (!Grab(display, drawable, static_cast<int>(left), static_cast<int>(top),
+              static_cast<int>(right - left), static_cast<int>(bottom - top), copyIn))
+      return false;
+  }
+  use(image.view());
+  return true;
+}
+
 }  // namespace
 
 DisplayMode CurrentDisplayMode() {
@@ -233,28 +259,8 @@ bool GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height, const BgraC
   Display* display = Connection();
   if (display == nullptr || !IsGrabbableSize(width, height, "GrabScreen")) return false;
   const int screen = DefaultScreen(display);
-  const Window root = DefaultRootWindow(display);
-  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(int64_t{x} + width, DisplayWidth(display, screen));
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + height, DisplayHeight(display, screen));
-  const bool wholeOnScreen =
-      left == x && top == y && right == int64_t{x} + width && bottom == int64_t{y} + height;
-  if (wholeOnScreen) return Grab(display, root, x, y, width, height, use);
-
-  // Only the part on the screen is read, into a black picture of the size.
-  BgraImage image = BlackImage(width, height);
-  if (right > left && bottom > top) {
-    const auto copyIn = [&](const BgraView& part) {
-      for (int32_t row = 0; row < part.height; ++row)
-        std::memcpy(image.row(static_cast<int32_t>(top - y) + row) + (left - x) * 4, part.row(row),
-                    static_cast<std::size_t>(part.width) * 4);
-    };
-    if (!Grab(display, root, static_cast<int>(left), static_cast<int>(top),
-              static_cast<int>(right - left), static_cast<int>(bottom - top), copyIn))
-      return false;
-  }
-  use(image.view());
-  return true;
+  return GrabClipped(display, DefaultRootWindow(display), DisplayWidth(display, screen),
+                     DisplayHeight(display, screen), x, y, width, height, use);
 }
 
 bool GrabWindow(WindowHandle window,
@@ -269,6 +275,27 @@ bool GrabWindow(WindowHandle window,
   return Grab(display, static_cast<Drawable>(window.value()), 0, 0, static_cast<int>(rect->width()),
               static_cast<int>(rect->height()),
               [&](const BgraView& pixels) { use(pixels, placement); });
+}
+
+bool GrabDrawable(DrawableHandle drawable, int32_t x, int32_t y, int32_t width, int32_t height,
+                  const BgraConsumer& use) {
+  Display* display = Connection();
+  if (display == nullptr || !IsGrabbableSize(width, height, "GrabDrawable")) return false;
+  RedirectTopLevelWindowsOnce(display);
+  Window root = None;
+  int left = 0, top = 0;
+  unsigned drawableWidth = 0, drawableHeight = 0, border = 0, depth = 0;
+  ErrorTrap trap(display);
+  const Status status = XGetGeometry(display, static_cast<Drawable>(drawable.value()), &root, &left,
+                                     &top, &drawableWidth, &drawableHeight, &border, &depth);
+  if (trap.refused(status, "XGetGeometry")) return false;
+  if (depth != static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display)))) {
+    RecordFailure("GrabDrawable",
+                  "a drawable of depth " + std::to_string(depth) + " is not the screen's depth");
+    return false;
+  }
+  return GrabClipped(display, static_cast<Drawable>(drawable.value()), drawableWidth,
+                     drawableHeight, x, y, width, height, use);
 }
 
 }  // namespace yunfan::platform

@@ -20,6 +20,9 @@ constexpr std::size_t kMaxSurfaceBytes = std::size_t{1} << 30;
 struct Registry {
   std::mutex mutex;
   std::unordered_map<BitmapHandle, const Surface*> byBitmap;
+  std::unordered_map<DrawableHandle, BitmapHandle> bitmapByDc;
+  // Surfaces given away by Detach, until one is adopted.
+  std::unordered_map<BitmapHandle, std::unique_ptr<Surface>> detached;
   std::atomic<std::uintptr_t> next{0x1000};
 };
 
@@ -65,12 +68,47 @@ std::unique_ptr<Surface> Surface::Create(const ScreenDc&, const SurfaceDescripti
   surface->dc_ = DrawableHandle(NewNumber());
   std::lock_guard lock(registry().mutex);
   registry().byBitmap[surface->bitmap_] = surface.get();
+  registry().bitmapByDc[surface->dc_] = surface->bitmap_;
   return surface;
+}
+
+std::unique_ptr<Surface> Surface::Adopt(const ScreenDc&, BitmapHandle bitmap) {
+  std::unique_lock lock(registry().mutex);
+  const auto found = registry().detached.find(bitmap);
+  if (found == registry().detached.end()) {
+    RecordFailure("Surface::Adopt",
+                  "no detached surface with handle " + std::to_string(bitmap.value()));
+    return nullptr;
+  }
+  std::unique_ptr<Surface> surface = std::move(found->second);
+  registry().detached.erase(found);
+  // A fresh device context, holding nothing of its own before.
+  surface->dc_ = DrawableHandle(NewNumber());
+  surface->previousBitmap_ = BitmapHandle(NewNumber());
+  registry().bitmapByDc[surface->dc_] = surface->bitmap_;
+  return surface;
+}
+
+BitmapHandle Surface::Detach(std::unique_ptr<Surface> surface) {
+  if (!surface) return {};
+  const BitmapHandle bitmap = surface->bitmap_;
+  std::lock_guard lock(registry().mutex);
+  registry().bitmapByDc.erase(surface->dc_);
+  surface->dc_ = {};
+  registry().detached[bitmap] = std::move(surface);
+  return bitmap;
 }
 
 Surface::~Surface() {
   std::lock_guard lock(registry().mutex);
   registry().byBitmap.erase(bitmap_);
+  if (dc_) registry().bitmapByDc.erase(dc_);
+}
+
+BitmapHandle SurfaceBitmapOfDc(DrawableHandle dc) {
+  std::lock_guard lock(registry().mutex);
+  const auto found = registry().bitmapByDc.find(dc);
+  return found == registry().bitmapByDc.end() ? BitmapHandle() : found->second;
 }
 
 std::optional<BitmapPixels> ReadBitmap(BitmapHandle bitmap) {

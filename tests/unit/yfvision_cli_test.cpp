@@ -323,7 +323,12 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
     std::string errorMentions;
   } cases[] = {
       {{"find", image, missing}, "missing.bmp: cannot read"},
-      {{"find", junk, image}, "junk.bmp: not a BMP file"},
+      {{"find", junk, image}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
+      {{"draw", "12", junk}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
+      {{"capture", "x.bmp", "--drawable", "5"}, "--drawable needs --rect"},
+      {{"capture", "x.bmp", "--drawable", "0", "--rect", "0", "0", "4", "4"},
+       "--drawable: not a drawable"},
+      {{"capture", "x.bmp", "--drawable", "5", "--window", "3"}, "excludes"},
       {{"find", image}, "expected: find IMAGE TEMPLATE"},
       {{"colour", image, "red"}, "colour: not a number"},
       {{"colour", image, "0x1000000"}, "colour: must be"},

@@ -19,6 +19,7 @@
 #include "platform/background.h"
 #include "platform/clipboard.h"
 #include "platform/failure.h"
+#include "platform/grab.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "vision/recognition_object.h"
@@ -51,6 +52,11 @@ constexpr char kUsage[] =
     "  capture OUT [--window HANDLE] [--rect LEFT TOP WIDTH HEIGHT] [--from-window] [--bits N]\n"
     "                               the screen (or a window's client area) as a BMP file; a\n"
     "                               WIDTH or HEIGHT of 0 reaches the edge\n"
+    "  capture OUT --drawable ID --rect LEFT TOP WIDTH HEIGHT [--bits N]\n"
+    "                               a rectangle of a drawable (an X window or pixmap; a\n"
+    "                               device context on Windows), parts outside it black\n"
+    "  draw HANDLE IMAGE            draw IMAGE at the top-left corner of the window's\n"
+    "                               client area (0: the screen)\n"
     "  click HANDLE X Y [--button B] [--action A]\n"
     "                               post a mouse action at client point (X, Y); button 1 left,\n"
     "                               2 right, 3 middle, 4/5 wheel; action 1 click, 2 double,\n"
@@ -86,7 +92,8 @@ constexpr char kUsage[] =
     "by text and read with the same options. Sizes are 1 to 1000 points, tolerances 0 to\n"
     "255, percentages 0 to 100 (0 asks for every point, as 100 does).\n"
     "\n"
-    "IMAGE, TEMPLATE and IN are BMP files. COMMAND --help tells more of one command.\n"
+    "IMAGE, TEMPLATE and IN are BMP, PNG, JPEG or GIF files. COMMAND --help tells more of one "
+    "command.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
@@ -99,7 +106,9 @@ const std::map<std::string, std::string>& ShapesOfCommands() {
       {"convert", "convert IN OUT [--bits N]"},
       {"window", "window CLASS TITLE [--child CLASS TITLE]"},
       {"capture",
-       "capture OUT [--window HANDLE] [--rect LEFT TOP WIDTH HEIGHT] [--from-window] [--bits N]"},
+       "capture OUT [--window HANDLE | --drawable ID] [--rect LEFT TOP WIDTH HEIGHT] "
+       "[--from-window] [--bits N]"},
+      {"draw", "draw HANDLE IMAGE"},
       {"click", "click HANDLE X Y [--button B] [--action A]"},
       {"text",
        "text IMAGE TEXT [FONT] [--tolerance N] [--percent N] [--all [--background-percent N]]"},
@@ -140,7 +149,7 @@ struct Values {
   std::vector<std::string> child;
   int32_t tolerance = 0, bits = 0, x = 0, y = 0;
   int32_t button = mouse_button::kLeft, action = mouse_action::kClick;
-  std::optional<std::string> window;
+  std::optional<std::string> window, drawable;
   std::vector<int32_t> rect, size;
   // The clipboard's and icon's depth; 0 asks for the source's own.
   int32_t sourceBits = 0;
@@ -189,12 +198,17 @@ Bytes ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-// A BMP file's bytes, refused with a message naming the file when they do
-// not decode.
-Bytes ReadBmp(const std::string& path) {
+// An image file as the bytes of a BMP file, which is what the searches take:
+// a BMP as it is, any other picture (PNG, JPEG, GIF) decoded and written out
+// as a BMP at its own depth. Refused with a message naming the file when it
+// does not decode.
+Bytes ReadImage(const std::string& path) {
   Bytes bytes = ReadFileBytes(path);
-  if (!DecodeBmp(bytes)) throw Failure(path + ": not a BMP file that can be decoded");
-  return bytes;
+  if (DecodeBmp(bytes)) return bytes;
+  新位图操作类 picture;
+  if (!picture.LoadFromPictureBytes(bytes))
+    throw Failure(path + ": not a BMP, PNG, JPEG or GIF file that can be decoded");
+  return picture.ToBmpFileBytes();
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
@@ -245,14 +259,14 @@ std::vector<std::string> CharactersOf(const std::string& utf8) {
 }
 
 int Find(const Values& values, std::ostream& out) {
-  const Bytes image = ReadBmp(values.image), templ = ReadBmp(values.templ);
+  const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
   const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
   out << found.x << ' ' << found.y << '\n';
   return found.found() ? kFound : kNotFound;
 }
 
 int FindAll(const Values& values, std::ostream& out) {
-  const Bytes image = ReadBmp(values.image), templ = ReadBmp(values.templ);
+  const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
   std::vector<ListPoint> matches;
   识图3类().FindAllTemplatesInImage(matches, image, templ);
   for (const ListPoint& point : matches) out << point.x << ' ' << point.y << '\n';
@@ -260,7 +274,7 @@ int FindAll(const Values& values, std::ostream& out) {
 }
 
 int Colour(const Values& values, std::ostream& out) {
-  const Bytes image = ReadBmp(values.image);
+  const Bytes image = ReadImage(values.image);
   const uint32_t colour = ParseColour(values.colour, "colour");
   识图3类 recogniser;
   int found = 0;
@@ -273,7 +287,7 @@ int Colour(const Values& values, std::ostream& out) {
 
 int Convert(const Values& values, std::ostream&) {
   新位图操作类 image;
-  if (!image.LoadFromBmpBytes(ReadBmp(values.in)) || !image.ConvertDepth(values.bits))
+  if (!image.LoadFromBmpBytes(ReadImage(values.in)) || !image.ConvertDepth(values.bits))
     throw Failure(values.in + ": cannot be converted");
   WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
@@ -312,7 +326,27 @@ CaptureArea AreaToCapture(const Values& values, WindowHandle window) {
   return area;
 }
 
+int CaptureDrawable(const Values& values) {
+  const int64_t id = ParseNumber(*values.drawable, "--drawable");
+  if (id <= 0) throw Failure("--drawable: not a drawable: " + *values.drawable);
+  if (values.rect.empty()) throw Failure("--drawable needs --rect");
+  const int64_t left = values.rect[0], top = values.rect[1];
+  const int64_t right = left + values.rect[2], bottom = top + values.rect[3];
+  if (values.rect[2] <= 0 || values.rect[3] <= 0)
+    throw Failure("--rect: WIDTH and HEIGHT must be > 0");
+  if (!FitsInt32(right) || !FitsInt32(bottom)) throw Failure("--rect: out of range");
+  const int32_t bits = values.bits != 0 ? values.bits : platform::CurrentDisplayMode().bitsPerPixel;
+  新位图操作类 image;
+  const Rect rect{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                  static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+  if (!image.CaptureDc(DrawableHandle(static_cast<std::uintptr_t>(id)), rect, bits))
+    throw Failure("capture: nothing could be taken from drawable " + *values.drawable);
+  WriteFileBytes(values.out, image.ToBmpFileBytes());
+  return kFound;
+}
+
 int Capture(const Values& values, std::ostream&) {
+  if (values.drawable) return CaptureDrawable(values);
   const WindowHandle window =
       values.window ? ParseHandle(*values.window, "--window") : WindowHandle();
   if (values.fromWindow && !window) throw Failure("--from-window needs --window");
@@ -340,6 +374,16 @@ int Capture(const Values& values, std::ostream&) {
   return kFound;
 }
 
+int Draw(const Values& values, std::ostream&) {
+  const WindowHandle window = ParseHandle(values.handle, "HANDLE");
+  新位图操作类 image;
+  if (!image.LoadFromBmpBytes(ReadImage(values.image)))
+    throw Failure(values.image + ": cannot be loaded");
+  if (!image.DrawToWindow(window))
+    throw Failure("draw: the image could not be drawn on window " + values.handle);
+  return kFound;
+}
+
 int Click(const Values& values, std::ostream&) {
   const WindowHandle window = ParseHandle(values.handle, "HANDLE");
   // Posting to the desktop, as window 0 would, clicks nothing a script means.
@@ -351,7 +395,7 @@ int Click(const Values& values, std::ostream&) {
 
 int Text(const Values& values, std::ostream& out) {
   const 识图3类 recogniser = RecogniserFor(StyleOf(values));
-  const Bytes image = ReadBmp(values.image);
+  const Bytes image = ReadImage(values.image);
   if (!values.all) {
     const MatchPoint found = recogniser.FindTextInImage(image, values.tolerance, values.percent);
     out << found.x << ' ' << found.y << '\n';
@@ -374,7 +418,7 @@ int Read(const Values& values, std::ostream& out) {
   font.italic = values.italic;
   font.size = values.fontSize;
   font.faceName = values.fontName.empty() ? std::string(kDefaultFontName) : values.fontName;
-  const Bytes image = ReadBmp(values.image);
+  const Bytes image = ReadImage(values.image);
   识图3类 recogniser;
   if (values.number) {
     const int32_t number = recogniser.ReadNumber(image, colour, font);
@@ -418,7 +462,7 @@ int DrawText(const Values& values, std::ostream&) {
 
 int ClipboardCopy(const Values& values, std::ostream&) {
   新位图操作类 image;
-  if (!image.LoadFromBmpBytes(ReadBmp(values.image)))
+  if (!image.LoadFromBmpBytes(ReadImage(values.image)))
     throw Failure(values.image + ": cannot be loaded");
   // The image must stay served after this program has returned its result.
   if (!platform::StartInBackground([&] { return image.CopyToClipboard(); },
@@ -480,7 +524,7 @@ void AddFontOptions(CLI::App* app, Values& values) {
 void DescribeTextCommands(const AddCommand& command, Values& values) {
   CLI::App* text =
       command("text", "Anchor of TEXT in IMAGE: its lowest row's leftmost pixel", Text);
-  text->add_option("IMAGE", values.image, "BMP file searched")->required();
+  text->add_option("IMAGE", values.image, "image file searched")->required();
   text->add_option("TEXT", values.text, "UTF-8 text looked for")->required();
   AddFontOptions(text, values);
   text->add_option("--tolerance", values.tolerance, "how far each glyph pixel may be off, 0 to 255")
@@ -494,7 +538,7 @@ void DescribeTextCommands(const AddCommand& command, Values& values) {
       ->needs(all);
 
   CLI::App* read = command("read", "The number or characters drawn in IMAGE", Read);
-  read->add_option("IMAGE", values.image, "BMP file read")->required();
+  read->add_option("IMAGE", values.image, "image file read")->required();
   read->add_flag("--number", values.number, "the number the digits spell");
   read->add_flag("--digits", values.digits, "the digits and '/' as text");
   read->add_option("--chars", values.chars,
@@ -551,18 +595,18 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
   CLI::App* find = command("find", "Centre of the first place of TEMPLATE in IMAGE", Find);
   CLI::App* findAll = command("find-all", "Centre of every place of TEMPLATE in IMAGE", FindAll);
   for (CLI::App* app : {find, findAll}) {
-    app->add_option("IMAGE", values.image, "BMP file searched")->required();
-    app->add_option("TEMPLATE", values.templ, "BMP file looked for")->required();
+    app->add_option("IMAGE", values.image, "image file searched")->required();
+    app->add_option("TEMPLATE", values.templ, "image file looked for")->required();
   }
 
   CLI::App* colour = command("colour", "Every pixel of a colour", Colour);
-  colour->add_option("IMAGE", values.image, "BMP file searched")->required();
+  colour->add_option("IMAGE", values.image, "image file searched")->required();
   colour->add_option("COLOUR", values.colour, "0xBBGGRR")->required();
   colour->add_option("--tolerance", values.tolerance, "how far each channel may be off")
       ->check(CLI::Range(0, 255));
 
   CLI::App* convert = command("convert", "A BMP file at another depth", Convert);
-  convert->add_option("IN", values.in, "BMP file read")->required();
+  convert->add_option("IN", values.in, "image file read")->required();
   convert->add_option("OUT", values.out, "BMP file written")->required();
   values.bits = 8;
   convert->add_option("--bits", values.bits, "bits per pixel (default 8)")->check(BitsPerPixel());
@@ -583,6 +627,12 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
       ->needs(windowOption);
   capture->add_option("--bits", values.bits, "bits per pixel (default: the screen's)")
       ->check(BitsPerPixel());
+  capture->add_option("--drawable", values.drawable, "ID: a rectangle of this drawable (--rect)")
+      ->excludes(windowOption);
+
+  CLI::App* draw = command("draw", "Draw an image on a window's client area", Draw);
+  draw->add_option("HANDLE", values.handle, "window handle in decimal; 0 the screen")->required();
+  draw->add_option("IMAGE", values.image, "BMP, PNG, JPEG or GIF file drawn")->required();
 
   CLI::App* click = command("click", "Post a mouse action at a client point", Click);
   click->add_option("HANDLE", values.handle, "window handle in decimal")->required();

@@ -1,0 +1,149 @@
+// The bitmap object's further image sources and outputs: picture files,
+// device contexts, adopted bitmaps, and drawing onto windows.
+#include <limits>
+
+#include "bitmap/bgr24_copy.h"
+#include "bitmap/bgra_crop.h"
+#include "bitmap/bitmap_object.h"
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/pixel_convert.h"
+#include "core/dib_stride.h"
+#include "core/little_endian.h"
+#include "platform/failure.h"
+#include "platform/grab.h"
+#include "platform/picture.h"
+
+namespace yunfan {
+namespace {
+
+// Anything shorter cannot be a picture file: a BMP's two headers alone are 54.
+constexpr std::size_t kMinPictureBytes = 55;
+
+bool IsBmp(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+// The low halves of a BMP info header's width and height, and its bit count,
+// at their file positions.
+struct BmpHeaderWords {
+  uint16_t width, height, bits;
+};
+
+BmpHeaderWords HeaderWordsOf(std::span<const uint8_t> bytes) {
+  return {ReadLe16(&bytes[18]), ReadLe16(&bytes[22]), ReadLe16(&bytes[28])};
+}
+
+ConstPixelRows ConstRowsOf(const platform::Surface& surface) {
+  return {surface.pixels(), surface.stride(),       surface.width(),
+          surface.height(), surface.bitsPerPixel(), surface.colourTable()};
+}
+
+// Whether `packed` is the packed DIB of a bottom-up, uncompressed image of
+// this size and depth: header, the depth's colour table, and every row.
+bool DescribesImage(std::span<const uint8_t> packed, int32_t width, int32_t height, int32_t bits) {
+  if (packed.size() < kInfoHeaderSize || !IsAcceptedBitsPerPixel(bits)) return false;
+  const bool headerMatches = ReadLe32(&packed[0]) == kInfoHeaderSize &&
+                             static_cast<int32_t>(ReadLe32(&packed[4])) == width &&
+                             static_cast<int32_t>(ReadLe32(&packed[8])) == height &&
+                             ReadLe16(&packed[12]) == 1 && ReadLe16(&packed[14]) == bits &&
+                             ReadLe32(&packed[16]) == 0;
+  const int64_t length = int64_t{kInfoHeaderSize} +
+                         int64_t{新位图操作类::PaletteEntryCount(packed)} * 4 +
+                         DibRowStride(width, bits) * height;
+  return headerMatches && static_cast<int64_t>(packed.size()) == length;
+}
+
+}  // namespace
+
+bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) {
+  if (picture.size() < kMinPictureBytes) return false;
+  // The header words only mean a size in a BMP; in a PNG or JPEG the same
+  // bytes hold other fields, often 0.
+  const BmpHeaderWords words = HeaderWordsOf(picture);
+  const bool bmp = IsBmp(picture);
+  if (bmp && (words.width == 0 || words.height == 0)) return false;
+  Release();
+  if (bmp) {
+    const auto image = DecodeBmp(picture);
+    // A BMP keeps its header's depth where the object can hold it.
+    const int32_t bits = IsAcceptedBitsPerPixel(words.bits) ? words.bits : 32;
+    return image && LoadFromBgra(image->view(), bits);
+  }
+  const auto decoded = platform::DecodePicture(picture);
+  return decoded && LoadFromBgra(decoded->image.view(), decoded->bits);
+}
+
+bool 新位图操作类::CaptureDc(DrawableHandle dc, const Rect& rect, int32_t bits) {
+  Release();
+  if (!IsAcceptedBitsPerPixel(bits)) return false;
+  const int64_t width = rect.width(), height = rect.height();
+  if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
+      height > std::numeric_limits<int32_t>::max())
+    return false;
+  if (platform::SurfaceBitmapOfDc(dc)) return LoadFromSurfaceDc(dc, rect, bits);
+  bool loaded = false;
+  platform::GrabDrawable(dc, rect.left, rect.top, static_cast<int32_t>(width),
+                         static_cast<int32_t>(height),
+                         [&](const BgraView& pixels) { loaded = LoadFromBgra(pixels, bits); });
+  return loaded;
+}
+
+// Where a device context is a handle on one of our surfaces, its pixels are
+// read from the surface itself, at whatever depth it holds them.
+bool 新位图操作类::LoadFromSurfaceDc(DrawableHandle dc, const Rect& rect, int32_t bits) {
+  const auto pixels = platform::ReadBitmap(platform::SurfaceBitmapOfDc(dc));
+  if (!pixels) return false;
+  const ConstPixelRows source{
+      pixels->rows.data(), static_cast<std::ptrdiff_t>(DibRowStride(pixels->width, pixels->bits)),
+      pixels->width,       pixels->height,
+      pixels->bits,        pixels->colourTable};
+  BgraImage whole;
+  whole.width = pixels->width;
+  whole.height = pixels->height;
+  whole.pixels.assign(whole.stride() * static_cast<std::size_t>(whole.height), 0);
+  const PixelRows target{whole.row(whole.height - 1),
+                         -static_cast<std::ptrdiff_t>(whole.stride()),
+                         whole.width,
+                         whole.height,
+                         32,
+                         {}};
+  if (!ConvertPixels(source, target)) return false;
+  BgraImage storage;
+  const auto region =
+      RegionOf(whole.view(), rect.left, rect.top, static_cast<int32_t>(rect.width()),
+               static_cast<int32_t>(rect.height()), storage);
+  return region && LoadFromBgra(*region, bits);
+}
+
+BitmapHandle 新位图操作类::Attach(BitmapHandle bitmap, DrawableHandle,
+                                  std::span<const uint8_t> packedDib) {
+  Release();
+  const auto pixels = platform::ReadBitmap(bitmap);
+  if (!pixels || !DescribesImage(packedDib, pixels->width, pixels->height, pixels->ownBits)) {
+    if (pixels) platform::RecordFailure("Attach", "the bytes do not describe the bitmap");
+    return {};
+  }
+  std::unique_ptr<platform::Surface> adopted = platform::Surface::Adopt(screenDc_, bitmap);
+  if (!adopted) return {};
+  surface_ = std::move(adopted);
+  packedDib_.assign(packedDib.begin(), packedDib.end());
+  return surface_->previousBitmap();
+}
+
+bool 新位图操作类::DrawToWindow(WindowHandle window) {
+  if (!surface_) return false;
+  const auto copy = Bgr24CopyOf(ConstRowsOf(*surface_));
+  return copy && platform::DrawOnWindow(window, *copy);
+}
+
+bool 新位图操作类::FillWindowWithPattern(const 新位图操作类& pattern, WindowHandle window) const {
+  if (!pattern.surface_) return false;
+  const auto tile = Bgr24CopyOf(ConstRowsOf(*pattern.surface_));
+  if (!tile) return false;
+  // An empty rectangle is filled by drawing nothing.
+  if (!surface_) return true;
+  const auto fill = TiledBgr24(*tile, GetWidth(), GetHeight());
+  return fill && platform::DrawOnWindow(window, *fill);
+}
+
+}  // namespace yunfan

@@ -1,0 +1,117 @@
+// GIF through giflib, record by record, so that a frame's claimed size is
+// checked before its raster is allocated. The first frame is the picture, at
+// its own size, as the Windows decoder gives a frame.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/x11/picture_decoders.h"
+
+namespace yunfan::platform::x11 {
+namespace {
+
+struct MemorySource {
+  const uint8_t* data;
+  std::size_t size;
+  std::size_t offset;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
+  auto& source = *static_cast<MemorySource*>(gif->UserData);
+  const std::size_t wanted = count < 0 ? 0 : static_cast<std::size_t>(count);
+  const std::size_t given = std::min(wanted, source.size - source.offset);
+  std::memcpy(out, source.data + source.offset, given);
+  source.offset += given;
+  return static_cast<int>(given);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+std::optional<DecodedPicture> Failed(const char* call, int error) {
+  const char* text = GifErrorString(error);
+  RecordFailure(call, text != nullptr ? text : "unknown error " + std::to_string(error));
+  return std::nullopt;
+}
+
+bool SkipExtension(GifFileType* gif) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  while (block != nullptr)
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+// The stored order of an interlaced frame's rows: every 8th from 0, every 8th
+// from 4, every 4th from 2, every 2nd from 1.
+std::vector<int32_t> RowOrder(int32_t height, bool interlaced) {
+  std::vector<int32_t> order;
+  order.reserve(static_cast<std::size_t>(height));
+  if (!interlaced) {
+    for (int32_t y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  static constexpr int32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int32_t y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+  return order;
+}
+
+std::optional<DecodedPicture> ReadFrame(GifFileType* gif) {
+  if (DGifGetImageDesc(gif) == GIF_ERROR) return Failed("DGifGetImageDesc", gif->Error);
+  const GifImageDesc& frame = gif->Image;
+  const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+  auto picture = BlankPicture(frame.Width, frame.Height, 8, "DecodeGif");
+  if (!picture) return std::nullopt;
+  BgraImage& image = picture->image;
+  std::vector<GifPixelType> line(static_cast<std::size_t>(image.width));
+  for (const int32_t y : RowOrder(image.height, frame.Interlace)) {
+    if (DGifGetLine(gif, line.data(), image.width) == GIF_ERROR)
+      return Failed("DGifGetLine", gif->Error);
+    uint8_t* out = image.row(y);
+    for (int32_t x = 0; x < image.width; ++x) {
+      // An index past the colour table reads as black.
+      const int index = line[static_cast<std::size_t>(x)];
+      if (colours == nullptr || index >= colours->ColorCount) continue;
+      const GifColorType& colour = colours->Colors[index];
+      out[x * 4 + 0] = colour.Blue;
+      out[x * 4 + 1] = colour.Green;
+      out[x * 4 + 2] = colour.Red;
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
+  MemorySource source{bytes.data(), bytes.size(), 0};
+  int error = 0;
+  GifFile gif(DGifOpen(&source, ReadFromMemory, &error));
+  if (!gif) return Failed("DGifOpen", error);
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+      return Failed("DGifGetRecordType", gif->Error);
+    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get());
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!SkipExtension(gif.get())) return Failed("DGifGetExtension", gif->Error);
+      continue;
+    }
+    RecordFailure("DecodeGif", "the file holds no picture");
+    return std::nullopt;
+  }
+}
+
+}  // namespace yunfan::platform::x11
