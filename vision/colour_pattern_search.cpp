@@ -25,18 +25,9 @@
 namespace yunfan {
 namespace {
 
-// n * percent / 100, the fraction dropped, 100 percent when given as 0.
-int64_t RequiredCount(std::size_t n, int32_t percent) {
-  const int64_t p = percent == 0 ? 100 : percent;
-  const auto count = static_cast<int64_t>(n);
-  if (p <= 0) return 0;
-  // Split so that no product overflows for any list that fits in memory.
-  return count * (p / 100) + count * (p % 100) / 100;
-}
-
 // The count is checked after each agreeing point, so even 0 needs one.
 int64_t NeededCount(std::size_t n, int32_t percent) {
-  return std::max<int64_t>(RequiredCount(n, percent), 1);
+  return std::max<int64_t>(RequiredPointCount(n, percent), 1);
 }
 
 bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
@@ -60,7 +51,7 @@ class ReferenceSearch {
         pattern_(pattern),
         anchorValue_(anchorValue),
         tolerance_(tolerance),
-        required_(RequiredCount(pattern.size(), percent)) {}
+        required_(RequiredPointCount(pattern.size(), percent)) {}
 
   // Calls onMatch(point) for each match in order until it returns true.
   template <typename OnMatch>
@@ -358,6 +349,14 @@ ByteRows RowsOf(std::span<const uint8_t> pixels, int32_t width, int32_t height) 
 }
 
 }  // namespace
+
+int64_t RequiredPointCount(std::size_t n, int32_t percent) {
+  const int64_t p = percent == 0 ? 100 : percent;
+  const auto count = static_cast<int64_t>(n);
+  if (p <= 0) return 0;
+  // Split so that no product overflows for any list that fits in memory.
+  return count * (p / 100) + count * (p % 100) / 100;
+}
 
 MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                std::span<const PatternPoint> pattern, int32_t anchorValue,
