@@ -134,17 +134,26 @@ int64_t Distance(const PatternPoint& a, const PatternPoint& b) {
   return std::max(std::abs(int64_t{a.dx} - b.dx), std::abs(int64_t{a.dy} - b.dy));
 }
 
-// The index of the point farthest from both the anchor and `other`: a place
+// The index of the point farthest from both the anchor and `other`,
+// preferring points whose values no value near `avoid` can take: a place
 // that shows the anchor's value by chance seldom shows the right values far
-// away too.
-std::size_t FarthestPoint(std::span<const PatternPoint> points, const PatternPoint& other) {
+// away too, the less so when they are values of another kind than the
+// anchor's (a button's face rather than its frame).
+std::size_t FarthestPoint(std::span<const PatternPoint> points, const PatternPoint& other,
+                          std::span<const int32_t> avoid, int32_t tolerance) {
+  const auto distinct = [&](const PatternPoint& p) {
+    return std::ranges::all_of(avoid, [&](int32_t value) {
+      return std::abs(int64_t{p.value} - value) > 2 * int64_t{tolerance};
+    });
+  };
   std::size_t best = 0;
-  int64_t bestDistance = -1;
+  std::pair<bool, int64_t> bestScore{false, -1};
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const int64_t d = std::min(Distance(points[i], {}), Distance(points[i], other));
-    if (d > bestDistance) {
+    const std::pair<bool, int64_t> score{
+        distinct(points[i]), std::min(Distance(points[i], {}), Distance(points[i], other))};
+    if (score > bestScore) {
       best = i;
-      bestDistance = d;
+      bestScore = score;
     }
   }
   return best;
@@ -212,6 +221,8 @@ class FastSearch {
       : image_(image),
         pattern_(pattern),
         anchor_(Band::Near(anchorValue, tolerance)),
+        anchorValue_(anchorValue),
+        tolerance_(tolerance),
         needed_(NeededCount(pattern.size(), percent)),
         missesAllowed_(static_cast<int64_t>(pattern.size()) - needed_) {
     probes_.reserve(pattern.size());
@@ -246,8 +257,10 @@ class FastSearch {
   CandidateFilter MakeFilter() const {
     CandidateFilter filter{anchor_, std::nullopt};
     if (missesAllowed_ == 0) {
-      const std::size_t first = FarthestPoint(pattern_, {});
-      const std::size_t second = FarthestPoint(pattern_, pattern_[first]);
+      const std::array<int32_t, 1> anchorOnly = {anchorValue_};
+      const std::size_t first = FarthestPoint(pattern_, {}, anchorOnly, tolerance_);
+      const std::array<int32_t, 2> both = {anchorValue_, pattern_[first].value};
+      const std::size_t second = FarthestPoint(pattern_, pattern_[first], both, tolerance_);
       filter.far = {probes_[first], probes_[second]};
     }
     return filter;
@@ -318,6 +331,8 @@ class FastSearch {
   const ByteRows& image_;
   std::span<const PatternPoint> pattern_;
   Band anchor_;
+  int32_t anchorValue_;
+  int32_t tolerance_;
   int64_t needed_;
   int64_t missesAllowed_;
   std::vector<PointProbe> probes_;
