@@ -12,6 +12,7 @@
 
 #include "core/geometry.h"
 #include "core/handles.h"
+#include "vision/colour_pattern.h"
 #include "vision/match_point.h"
 #include "vision/text_pattern.h"
 #include "vision/text_style.h"
@@ -35,8 +36,8 @@ using ListPoint = Point;
 // Pictures (templates, images) are passed as the bytes of a whole BMP file.
 // An omitted parameter counts as 0 (so an omitted wildcard of FindBytesNear
 // makes byte 0 the wildcard; -1 asks for none); only the colour of the colour
-// searches tells an omitted value (continue the last search) from a supplied
-// one.
+// searches, and the pattern picture and background colour of the colour
+// pattern searches, tell an omitted value from a supplied one.
 class 识图3类 {
  public:
   识图3类();
@@ -89,6 +90,20 @@ class 识图3类 {
                                   int32_t left = 0, int32_t top = 0, int32_t width = 0,
                                   int32_t height = 0, bool fromWindow = false) const;
 
+  // Colour patterns (see vision/colour_pattern.h): the anchor of the first
+  // place, lowest then leftmost, in the image of a region taken as
+  // FindTemplateInWindow takes it, in client coordinates. An omitted
+  // pattern picture searches for the pattern this operation built last; a
+  // supplied one is always built anew. An omitted background colour means
+  // none, a supplied 0 means black. Note that `percent` comes before
+  // `tolerance` here, unlike the text searches.
+  MatchPoint FindColourPatternInWindow(std::optional<std::span<const uint8_t>> patternImage,
+                                       WindowHandle window = {}, int32_t left = 0, int32_t top = 0,
+                                       int32_t width = 0, int32_t height = 0,
+                                       std::optional<uint32_t> backgroundColour = std::nullopt,
+                                       int32_t percent = 0, int32_t tolerance = 0,
+                                       bool fromWindow = false) const;
+
   // The style's text searched for in the image of a region, as
   // FindTemplateInWindow takes it; the anchor in client coordinates.
   MatchPoint FindTextInWindow(WindowHandle window = {}, int32_t left = 0, int32_t top = 0,
@@ -96,6 +111,20 @@ class 识图3类 {
                               int32_t percent = 0, bool fromWindow = false) const;
   MatchPoint FindColourInImage(std::span<const uint8_t> image, std::optional<uint32_t> colour,
                                int32_t tolerance = 0) const;
+  // A colour pattern in a picture, in the picture's coordinates: the first
+  // place, and every place. An empty `image` searches the picture this
+  // operation loaded last; the pattern picture and background as for
+  // FindColourPatternInWindow. Each operation keeps its own picture and
+  // pattern.
+  MatchPoint FindColourPatternInImage(std::span<const uint8_t> image,
+                                      std::optional<std::span<const uint8_t>> patternImage,
+                                      std::optional<uint32_t> backgroundColour = std::nullopt,
+                                      int32_t percent = 0, int32_t tolerance = 0) const;
+  int32_t FindAllColourPatternsInImage(std::vector<ListPoint>& matches,
+                                       std::span<const uint8_t> image,
+                                       std::optional<std::span<const uint8_t>> patternImage,
+                                       std::optional<uint32_t> backgroundColour = std::nullopt,
+                                       int32_t percent = 0, int32_t tolerance = 0) const;
   MatchPoint FindTemplateInImage(std::span<const uint8_t> image,
                                  std::span<const uint8_t> templateBmp) const;
   int32_t FindAllTemplatesInImage(std::vector<ListPoint>& matches, std::span<const uint8_t> image,
@@ -121,6 +150,14 @@ class 识图3类 {
   // text pattern (the colour plays no part). Both lists are replaced.
   void BuildTextPattern(std::vector<PatternOffset>& foreground,
                         std::vector<PatternOffset>& background) const;
+  // A picture as a colour pattern. A `backgroundColour` other than -1 is
+  // replaced by its 8-bit value, and pixels of that value are left out.
+  // Returns the anchor's value; -1, with `pattern` empty, when the picture
+  // does not decode, is wider or higher than kMaxColourPatternSide, or is
+  // background everywhere.
+  int32_t BuildColourPattern(std::span<const uint8_t> patternImage, int32_t& backgroundColour,
+                             std::vector<PatternPoint>& pattern) const;
+
   // Text pattern searches in 8-bit pixel bytes (see vision/text_search.h),
   // the anchor looked for in the style's colour.
   MatchPoint SearchTextPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
@@ -132,6 +169,15 @@ class 识图3类 {
                                 std::span<const PatternOffset> foreground,
                                 std::span<const PatternOffset> background, int32_t tolerance,
                                 int32_t percent, int32_t backgroundPercent) const;
+  // Colour pattern searches in 8-bit pixel bytes (see
+  // vision/colour_pattern_search.h).
+  MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                 std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                 int32_t tolerance, int32_t percent) const;
+  int32_t SearchAllColourPatterns(std::vector<ListPoint>& matches, std::span<const uint8_t> pixels,
+                                  int32_t width, int32_t height,
+                                  std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                  int32_t tolerance, int32_t percent) const;
   int32_t SearchTextPatternExact(std::vector<ListPoint>& matches, std::span<const uint8_t> pixels,
                                  int32_t width, int32_t height,
                                  std::span<const PatternOffset> foreground,

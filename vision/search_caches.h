@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "vision/colour_pattern.h"
 #include "vision/pixel_image.h"
 #include "vision/template_cache.h"
 
@@ -12,6 +14,13 @@ namespace yunfan {
 struct ColourSearchState {
   std::optional<uint8_t> colourByte;  // the last colour supplied, as a pixel value
   int64_t lastHit = 0;                // the offset after the last hit; -1 after a miss
+};
+
+// The last colour pattern an operation built. Empty, with a value of 0, it
+// finds nothing; a picture that did not build leaves a value of -1.
+struct ColourPatternCache {
+  std::vector<PatternPoint> points;
+  int32_t anchorValue = 0;
 };
 
 // What the searches keep between calls, each piece guarded by the permit of
@@ -31,6 +40,15 @@ struct SearchCaches {
 
   PixelImage allTemplatesImage;  // FindAllTemplatesInImage
   PixelImage allTemplatesTemplate;
+
+  ColourPatternCache colourPatternInWindow;  // FindColourPatternInWindow
+  PixelImage colourPatternWindowCapture;
+
+  PixelImage colourPatternImage;  // FindColourPatternInImage
+  ColourPatternCache colourPatternInImage;
+
+  PixelImage allColourPatternsImage;  // FindAllColourPatternsInImage
+  ColourPatternCache allColourPatterns;
 };
 
 }  // namespace yunfan

@@ -22,6 +22,8 @@
 #include "platform/grab.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "tools/yfvision/explain_report.h"
+#include "vision/colour_pattern.h"
 #include "vision/recognition_object.h"
 #include "vision/text_pattern_cache.h"
 #include "vision/text_style.h"
@@ -86,6 +88,19 @@ constexpr char kUsage[] =
     "  icon HANDLE OUT [--size W H] [--bits N]\n"
     "                               an icon drawn on white as a BMP file (default 32 x 32 x\n"
     "                               32); HANDLE is an HICON on Windows, a window on X11\n"
+    "  pattern IMAGE PATTERN [--background 0xBBGGRR] [--percent N] [--tolerance N] [--all]\n"
+    "                [--explain]\n"
+    "                               PATTERN as a colour pattern (every pixel but those of the\n"
+    "                               background colour, each within N of its own value): the\n"
+    "                               anchor of the first place, \"X Y\" (the pattern's first\n"
+    "                               non-background pixel from its bottom row up, each row\n"
+    "                               from the left); every place with --all; --explain adds\n"
+    "                               the best-scoring place and its count of matching points\n"
+    "  explain IMAGE TEMPLATE [--out DIFF]\n"
+    "                               why TEMPLATE is or is not found in IMAGE: the nearest\n"
+    "                               place, how many and which pixels differ there; --out\n"
+    "                               writes a BMP of the region, the template and the\n"
+    "                               differing pixels side by side\n"
     "\n"
     "FONT: [--font NAME] [--size POINTS] [--bold] [--italic] [--colour 0xBBGGRR]; the\n"
     "default is 9-point 宋体 in white (0xFFFFFF), so what render-text writes is found\n"
@@ -94,6 +109,7 @@ constexpr char kUsage[] =
     "\n"
     "IMAGE, TEMPLATE and IN are BMP, PNG, JPEG or GIF files. COMMAND --help tells more of one "
     "command.\n"
+    "IMAGE, TEMPLATE, PATTERN and IN are BMP files. COMMAND --help tells more of one command.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
@@ -117,6 +133,10 @@ const std::map<std::string, std::string>& ShapesOfCommands() {
       {"draw-text", "draw-text HANDLE X Y TEXT [FONT] [--refresh]"},
       {"clipboard", "clipboard (copy IMAGE | paste OUT [--bits N])"},
       {"icon", "icon HANDLE OUT [--size W H] [--bits N]"},
+      {"pattern",
+       "pattern IMAGE PATTERN [--background 0xBBGGRR] [--percent N] [--tolerance N] [--all] "
+       "[--explain]"},
+      {"explain", "explain IMAGE TEMPLATE [--out DIFF]"},
   };
   return shapes;
 }
@@ -159,6 +179,9 @@ struct Values {
   std::optional<std::string> chars;
   int32_t fontSize = kDefaultFontSize, percent = 0, backgroundPercent = 0;
   bool bold = false, italic = false, all = false, number = false, digits = false, refresh = false;
+  // The colour pattern and explaining commands.
+  std::optional<std::string> background, diffOut;
+  bool explain = false;
 };
 
 int64_t ParseNumber(const std::string& text, const std::string& what, int base = 10) {
@@ -493,6 +516,57 @@ int Icon(const Values& values, std::ostream&) {
   if (!drawn) throw Failure("icon: " + values.handle + " could not be drawn");
   WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
+// The colour pattern of PATTERN, refused with the reason when it has none.
+void CheckPatternPicture(const Bytes& bytes, const std::string& path,
+                         std::optional<uint32_t> background) {
+  const std::optional<Point> anchor =
+      BuildColourPatternFromBmp(
+          bytes, background ? std::optional<uint8_t>(识图3类().ColourToPixelValue(*background))
+                            : std::nullopt)
+          .anchor;
+  if (anchor) return;
+  const auto decoded = DecodeBmp(bytes);
+  if (decoded &&
+      (decoded->width > kMaxColourPatternSide || decoded->height > kMaxColourPatternSide))
+    throw Failure(path + ": larger than a pattern may be (" +
+                  std::to_string(kMaxColourPatternSide) + " pixels a side)");
+  throw Failure(path + ": every pixel is of the background colour");
+}
+
+int Pattern(const Values& values, std::ostream& out) {
+  const std::optional<uint32_t> background =
+      values.background ? std::optional(ParseColour(*values.background, "--background"))
+                        : std::nullopt;
+  const Bytes image = ReadImage(values.image), pattern = ReadImage(values.templ);
+  CheckPatternPicture(pattern, values.templ, background);
+  const 识图3类 recogniser;
+  bool found = false;
+  if (!values.all) {
+    const MatchPoint place = recogniser.FindColourPatternInImage(image, pattern, background,
+                                                                 values.percent, values.tolerance);
+    out << place.x << ' ' << place.y << '\n';
+    found = place.found();
+  } else {
+    std::vector<ListPoint> matches;
+    recogniser.FindAllColourPatternsInImage(matches, image, pattern, background, values.percent,
+                                            values.tolerance);
+    for (const ListPoint& point : matches) out << point.x << ' ' << point.y << '\n';
+    found = !matches.empty();
+  }
+  if (values.explain)
+    out << ExplainColourPattern(image, pattern, background, values.percent, values.tolerance);
+  return found ? kFound : kNotFound;
+}
+
+int Explain(const Values& values, std::ostream& out) {
+  const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
+  const TemplateExplanation explanation = ExplainTemplate(image, templ, values.diffOut.has_value());
+  out << explanation.text;
+  if (values.diffOut) {
+    if (explanation.picture.empty()) throw Failure("--out: no place to picture");
+    WriteFileBytes(*values.diffOut, explanation.picture);
+  }
+  return explanation.found ? kFound : kNotFound;
 }
 
 CLI::Validator BitsPerPixel() {
@@ -579,6 +653,23 @@ void DescribeImageSourceCommands(CLI::App& root, const AddCommand& command, Valu
   icon->add_option("--size", values.size, "W H (default 32 32)")->expected(2);
   icon->add_option("--bits", values.sourceBits, "bits per pixel (default 32)")
       ->check(BitsPerPixel());
+void DescribePatternCommands(const AddCommand& command, Values& values) {
+  CLI::App* pattern = command("pattern", "Anchor of PATTERN in IMAGE as a colour pattern", Pattern);
+  pattern->add_option("IMAGE", values.image, "BMP file searched")->required();
+  pattern->add_option("PATTERN", values.templ, "BMP file looked for")->required();
+  pattern->add_option("--background", values.background,
+                      "0xBBGGRR: pixels of this colour in PATTERN are left out");
+  pattern->add_option("--percent", values.percent, "points that must match, 0 (all) to 100")
+      ->check(CLI::Range(0, 100));
+  pattern->add_option("--tolerance", values.tolerance, "how far each value may be off, 0 to 255")
+      ->check(CLI::Range(0, 255));
+  pattern->add_flag("--all", values.all, "every place, one line each");
+  pattern->add_flag("--explain", values.explain, "the best-scoring place and its count");
+
+  CLI::App* explain = command("explain", "Why TEMPLATE is or is not found in IMAGE", Explain);
+  explain->add_option("IMAGE", values.image, "BMP file searched")->required();
+  explain->add_option("TEMPLATE", values.templ, "BMP file looked for")->required();
+  explain->add_option("--out", values.diffOut, "BMP file written: region, template, differences");
 }
 
 // The parser of every command, filling `values`; `runners` says what each
@@ -645,6 +736,7 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
 
   DescribeTextCommands(command, values);
   DescribeImageSourceCommands(root, command, values, runners);
+  DescribePatternCommands(command, values);
 }
 
 // The parser's complaint in one line; a missing or extra word comes with the

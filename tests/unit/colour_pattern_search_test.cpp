@@ -1,0 +1,267 @@
+#include "vision/colour_pattern_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "vision/colour_pattern.h"
+
+namespace yunfan {
+namespace {
+
+constexpr uint8_t kPaper = 200;
+
+// 8-bit pixel bytes as the searches take them: bottom row first, rows padded
+// to 4 bytes, the buffer exactly as long as that, so that any read past it
+// is caught by the address sanitizer. Pixels are addressed top down.
+class Pixels {
+ public:
+  Pixels(int32_t width, int32_t height, uint8_t fill = kPaper, uint8_t padding = 0)
+      : width_(width),
+        height_(height),
+        stride_((width + 3) / 4 * 4),
+        bytes_(static_cast<std::size_t>(stride_) * height, padding) {
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) at(x, y) = fill;
+  }
+
+  uint8_t& at(int32_t x, int32_t y) {
+    return bytes_[static_cast<std::size_t>(height_ - 1 - y) * stride_ + x];
+  }
+  bool Holds(int64_t x, int64_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+
+  void FillRandom(std::mt19937& random, const std::vector<uint8_t>& values) {
+    std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+    for (int32_t y = 0; y < height_; ++y)
+      for (int32_t x = 0; x < width_; ++x) at(x, y) = values[pick(random)];
+  }
+
+  // Draws the pattern with its anchor at (x, y), whatever lies inside.
+  void Stamp(const ColourPattern& pattern, int32_t x, int32_t y) {
+    Put(x, y, pattern.anchorValue);
+    for (const PatternPoint& p : pattern.points) Put(int64_t{x} + p.dx, int64_t{y} - p.dy, p.value);
+  }
+
+  void Put(int64_t x, int64_t y, int32_t value) {
+    if (Holds(x, y))
+      at(static_cast<int32_t>(x), static_cast<int32_t>(y)) = static_cast<uint8_t>(value);
+  }
+
+  ByteRows rows() const { return {bytes_.data(), stride_, width_, height_}; }
+  std::span<const uint8_t> bytes() const { return bytes_; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ private:
+  int32_t width_, height_, stride_;
+  std::vector<uint8_t> bytes_;
+};
+
+struct Settings {
+  int32_t tolerance = 0;
+  int32_t percent = 0;
+};
+
+using Points = std::vector<MatchPoint>;
+
+Points AllOf(const Pixels& image, const ColourPattern& pattern, const Settings& s = {}) {
+  Points found = {{-7, -7}};  // replaced, never appended to
+  const int32_t count =
+      SearchAllColourPatterns(found, image.bytes(), image.width(), image.height(), pattern.points,
+                              pattern.anchorValue, s.tolerance, s.percent);
+  EXPECT_EQ(count, static_cast<int32_t>(found.size()));
+  return found;
+}
+
+MatchPoint FirstOf(const Pixels& image, const ColourPattern& pattern, const Settings& s = {}) {
+  return SearchColourPattern(image.bytes(), image.width(), image.height(), pattern.points,
+                             pattern.anchorValue, s.tolerance, s.percent);
+}
+
+void ExpectAgreesWithReference(const Pixels& image, const ColourPattern& pattern,
+                               const Settings& s) {
+  SCOPED_TRACE(testing::Message() << "tolerance " << s.tolerance << ", percent " << s.percent);
+  Points expected = {{-7, -7}};
+  SearchAllColourPatternsReference(expected, image.bytes(), image.width(), image.height(),
+                                   pattern.points, pattern.anchorValue, s.tolerance, s.percent);
+  EXPECT_EQ(AllOf(image, pattern, s), expected);
+  const MatchPoint first =
+      SearchColourPatternReference(image.bytes(), image.width(), image.height(), pattern.points,
+                                   pattern.anchorValue, s.tolerance, s.percent);
+  EXPECT_EQ(first, expected.empty() ? MatchPoint{} : expected.front());
+  EXPECT_EQ(FirstOf(image, pattern, s), first);
+}
+
+int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
+  return std::uniform_int_distribution<int32_t>(low, high)(random);
+}
+
+// A pattern from a random picture of a few values, one of them background.
+ColourPattern RandomPattern(std::mt19937& random, const std::vector<uint8_t>& values,
+                            int32_t maxWidth, int32_t maxHeight) {
+  Pixels picture(Between(random, 1, maxWidth), Between(random, 1, maxHeight));
+  picture.FillRandom(random, values);
+  const std::optional<uint8_t> background =
+      Between(random, 0, 2) == 0 ? std::nullopt : std::optional<uint8_t>(values.front());
+  return BuildColourPattern(picture.rows(), background);
+}
+
+Settings RandomSettings(std::mt19937& random) {
+  const int32_t tolerances[] = {0, 0, 1, 2, 8, -1, 300};
+  const int32_t percents[] = {0, 0, 100, 50, 80, 30, 1, 101, 200, -20};
+  return {tolerances[Between(random, 0, 6)], percents[Between(random, 0, 9)]};
+}
+
+TEST(ColourPatternSearch, AgreesWithReferenceOnRandomImagesAndPlantedPatterns) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    // Few values make many candidates and chance matches; values one or two
+    // apart test the tolerances.
+    const std::vector<uint8_t> palettes[] = {
+        {kPaper, 40}, {kPaper, 40, 41, 201}, {kPaper, 40, 42, 0, 255, 90}};
+    const std::vector<uint8_t>& values = palettes[seed % 3];
+    Pixels image(Between(random, 1, 70), Between(random, 1, 30));
+    image.FillRandom(random, values);
+    const ColourPattern pattern = RandomPattern(random, values, 9, 7);
+    if (!pattern.anchor) continue;
+    for (int32_t copies = Between(random, 0, 4); copies > 0; --copies)
+      image.Stamp(pattern, Between(random, -3, image.width() + 2),
+                  Between(random, -3, image.height() + 2));
+    for (int32_t round = 0; round < 4; ++round)
+      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+  }
+}
+
+TEST(ColourPatternSearch, AgreesWithReferenceOnWideLowEntropyImages) {
+  // Wide enough for blocks of sixty-four and sixteen places and a tail.
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Pixels image(Between(random, 60, 300), Between(random, 10, 40));
+    image.FillRandom(random, {kPaper, 40, 40, 40, 44});
+    const ColourPattern pattern = RandomPattern(random, {kPaper, 40, 44}, 6, 5);
+    if (!pattern.anchor) continue;
+    for (int32_t copies = 0; copies < 8; ++copies)
+      image.Stamp(pattern, Between(random, 0, image.width() - 1),
+                  Between(random, 0, image.height() - 1));
+    for (int32_t round = 0; round < 3; ++round)
+      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+  }
+}
+
+// An L of three values: anchor 10 at the corner, 20 to its right, 30 and 40
+// above it.
+ColourPattern Ell() {
+  ColourPattern pattern;
+  pattern.anchor = Point{0, 2};
+  pattern.anchorValue = 10;
+  pattern.points = {{1, 0, 20}, {0, 1, 30}, {0, 2, 40}};
+  return pattern;
+}
+
+TEST(ColourPatternSearch, EachPointIsComparedWithItsOwnValueLowestPlaceFirst) {
+  const ColourPattern pattern = Ell();
+  Pixels image(40, 20);
+  image.Stamp(pattern, 30, 5);
+  image.Stamp(pattern, 3, 12);
+  image.Stamp(pattern, 20, 12);
+  EXPECT_EQ(FirstOf(image, pattern), (MatchPoint{3, 12}));
+  EXPECT_EQ(AllOf(image, pattern), (Points{{3, 12}, {20, 12}, {30, 5}}));
+
+  // The anchor's value everywhere is no match: the points want their own.
+  Pixels flat(10, 10, 10);
+  EXPECT_EQ(FirstOf(flat, pattern), MatchPoint{});
+  // Within the tolerance each value may be off, in either direction.
+  image.at(3, 11) = 32;
+  image.at(4, 12) = 18;
+  EXPECT_EQ(FirstOf(image, pattern, {1, 0}), (MatchPoint{20, 12}));
+  EXPECT_EQ(FirstOf(image, pattern, {2, 0}), (MatchPoint{3, 12}));
+}
+
+TEST(ColourPatternSearch, HalfOfTenPointsAcceptsAsSoonAsFiveAgree) {
+  // Ten points in a row to the anchor's right, each of its own value; the
+  // image holds the first five and then a point outside the image.
+  ColourPattern pattern;
+  pattern.anchor = Point{0, 0};
+  pattern.anchorValue = 1;
+  for (int32_t i = 1; i <= 10; ++i) pattern.points.push_back({i, 0, i + 1});
+  Pixels image(6, 1);
+  for (int32_t x = 0; x < 6; ++x) image.at(x, 0) = static_cast<uint8_t>(x + 1);
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 0}));
+  EXPECT_EQ(FirstOf(image, pattern, {0, 60}), MatchPoint{}) << "the sixth point lies outside";
+  // A point outside fails the candidate even with misses to spare.
+  image.at(3, 0) = 99;
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), MatchPoint{});
+  EXPECT_EQ(FirstOf(image, pattern, {0, 40}), (MatchPoint{0, 0}));
+}
+
+TEST(ColourPatternSearch, RequiredCountsRoundDownButNeedOneAgreeingPoint) {
+  // One point requires 1 x 50 / 100 = 0 of it, yet one must agree.
+  ColourPattern pattern;
+  pattern.anchor = Point{0, 0};
+  pattern.anchorValue = 5;
+  pattern.points = {{1, 0, 6}};
+  Pixels image(2, 1);
+  image.at(0, 0) = 5;
+  image.at(1, 0) = 6;
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 0}));
+  image.at(1, 0) = 7;
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), MatchPoint{});
+}
+
+TEST(ColourPatternSearch, AnEmptyPatternNeverMatches) {
+  Pixels image(8, 8, 5);
+  const ColourPattern single = BuildColourPattern(Pixels(1, 1, 5).rows(), std::nullopt);
+  ASSERT_TRUE(single.anchor);
+  for (const int32_t percent : {0, 50, 100})
+    EXPECT_EQ(FirstOf(image, single, {0, percent}), MatchPoint{});
+  EXPECT_EQ(AllOf(image, single), Points{});
+}
+
+TEST(ColourPatternSearch, BytesShortOfTheStatedSizeFindNothing) {
+  const ColourPattern pattern = Ell();
+  Pixels image(9, 5);
+  image.Stamp(pattern, 2, 4);
+  ASSERT_EQ(FirstOf(image, pattern), (MatchPoint{2, 4}));
+  const auto bytes = image.bytes();
+  // One byte short of the padded rows; sizes that do not fit the bytes.
+  std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
+  struct Case {
+    std::span<const uint8_t> bytes;
+    int32_t width, height;
+  };
+  const Case cases[] = {{shorter, 9, 5}, {bytes, 9, 6}, {bytes, 13, 5},       {bytes, 0, 5},
+                        {bytes, 9, -1},  {{}, 9, 5},    {bytes, INT32_MAX, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.bytes.size());
+    Points found = {{1, 1}};
+    EXPECT_EQ(SearchColourPattern(c.bytes, c.width, c.height, pattern.points, 10, 0, 0),
+              MatchPoint{});
+    EXPECT_EQ(SearchAllColourPatterns(found, c.bytes, c.width, c.height, pattern.points, 10, 0, 0),
+              0);
+    EXPECT_TRUE(found.empty());
+  }
+}
+
+TEST(ColourPatternSearch, FarOffsetsFailWithoutReadingThere) {
+  ColourPattern pattern;
+  pattern.anchorValue = kPaper;
+  Pixels image(20, 20);
+  for (const PatternPoint far : {PatternPoint{INT32_MAX, 0, kPaper},
+                                 {0, INT32_MAX, kPaper},
+                                 {INT32_MIN, 0, kPaper},
+                                 {0, INT32_MIN, kPaper}}) {
+    pattern.points = {far};
+    EXPECT_EQ(FirstOf(image, pattern), MatchPoint{});
+    // Beyond the required count a far point still fails the candidate.
+    pattern.points = {{1, 0, kPaper}, far};
+    EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 19}));
+    EXPECT_EQ(FirstOf(image, pattern, {0, 100}), MatchPoint{});
+  }
+}
+
+}  // namespace
+}  // namespace yunfan

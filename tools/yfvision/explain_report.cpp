@@ -1,0 +1,206 @@
+#include "tools/yfvision/explain_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "bitmap/bitmap_object.h"
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/nearest_colour.h"
+#include "bitmap/palette.h"
+#include "core/colour.h"
+#include "vision/colour_pattern.h"
+#include "vision/colour_pattern_explain.h"
+#include "vision/colour_pattern_search.h"
+#include "vision/pixel_image.h"
+#include "vision/pixel_image_fill.h"
+#include "vision/template_explain.h"
+
+namespace yunfan::yfvision {
+namespace {
+
+// Differing pixels listed one a line; beyond this many only their number.
+constexpr std::size_t kMostPixelsListed = 40;
+
+// Fewer palette entries than this, for four times as many colours or more,
+// is worth a warning: shades the eye tells apart are one value here.
+constexpr std::size_t kFewEntries = 16;
+
+// The colour (0xBBGGRR) a palette entry stands for.
+uint32_t ColourOfValue(uint8_t value) {
+  const auto& table = Palette256();
+  const std::size_t at = std::size_t{value} * 4;
+  return uint32_t{table[at]} << 16 | uint32_t{table[at + 1]} << 8 | table[at + 2];
+}
+
+std::string Hex(uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", colour);
+  return text;
+}
+
+std::string ValueAndColour(uint8_t value) {
+  return std::to_string(value) + " (" + Hex(ColourOfValue(value)) + ")";
+}
+
+// A decoded picture with its 8-bit reduction.
+struct Picture {
+  BgraImage colours;
+  PixelImage values;
+
+  static std::optional<Picture> Of(std::span<const uint8_t> bmp) {
+    Picture picture;
+    std::optional<BgraImage> decoded = DecodeBmp(bmp);
+    if (!decoded || !FillPixelImage(decoded->view(), picture.values)) return std::nullopt;
+    picture.colours = std::move(*decoded);
+    return picture;
+  }
+
+  uint32_t ColourAt(int32_t x, int32_t y) const {
+    const uint8_t* p = colours.view().row(y) + std::ptrdiff_t{x} * 4;
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+};
+
+void TellCollapsedColours(const Picture& templ, std::ostream& text) {
+  std::set<uint32_t> colours;
+  std::set<uint8_t> values;
+  for (int32_t y = 0; y < templ.colours.height; ++y)
+    for (int32_t x = 0; x < templ.colours.width; ++x) {
+      const uint32_t colour = templ.ColourAt(x, y);
+      colours.insert(colour);
+      values.insert(NearestPalette256Index(ColourRef(colour)));
+    }
+  if (values.size() < kFewEntries && values.size() * 4 <= colours.size())
+    text << "note: the template's " << colours.size() << " colours fall on only " << values.size()
+         << " palette entries; shades that differ on screen are the same value here\n";
+}
+
+void TellDifferingPixels(const std::vector<DifferingPixel>& pixels, std::ostream& text) {
+  const std::size_t listed = std::min(pixels.size(), kMostPixelsListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const DifferingPixel& p = pixels[i];
+    text << "  " << p.x << ' ' << p.y << ": image " << ValueAndColour(p.imageValue)
+         << " vs template " << ValueAndColour(p.templateValue) << '\n';
+  }
+  if (pixels.size() > listed) text << "  ... and " << pixels.size() - listed << " more\n";
+}
+
+// Three panels, each enlarged `scale` times and 4 grey pixels apart: the
+// image's region, the template, and the template dimmed with its differing
+// pixels in magenta.
+std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& templ,
+                                       MatchPosition place,
+                                       const std::vector<DifferingPixel>& differing) {
+  const int32_t w = templ.colours.width, h = templ.colours.height;
+  const int32_t scale = std::clamp(240 / std::max(w, h), 1, 8);
+  constexpr int32_t kGap = 4;
+  constexpr uint32_t kGrey = 0x808080, kMagenta = 0xFF00FF;
+  std::set<std::pair<int32_t, int32_t>> marked;
+  for (const DifferingPixel& p : differing) marked.insert({p.x, p.y});
+
+  新位图操作类 out;
+  const int32_t panel = w * scale;
+  if (!out.CreateBlank(3 * panel + 2 * kGap, h * scale, 24)) return {};
+  for (int32_t y = 0; y < h * scale; ++y)
+    for (int32_t x = 0; x < 3 * panel + 2 * kGap; ++x) out.WritePixel(x, y, kGrey);
+  const auto dim = [](uint32_t c) {
+    const auto half = [](uint32_t channel) { return (channel + 0x80) / 2; };
+    return half(c >> 16 & 0xFF) << 16 | half(c >> 8 & 0xFF) << 8 | half(c & 0xFF);
+  };
+  for (int32_t ty = 0; ty < h; ++ty)
+    for (int32_t tx = 0; tx < w; ++tx) {
+      const uint32_t colours[3] = {
+          image.ColourAt(place.x + tx, place.y + ty), templ.ColourAt(tx, ty),
+          marked.count({tx, ty}) != 0 ? kMagenta : dim(templ.ColourAt(tx, ty))};
+      for (int32_t k = 0; k < 3; ++k)
+        for (int32_t sy = 0; sy < scale; ++sy)
+          for (int32_t sx = 0; sx < scale; ++sx)
+            out.WritePixel(k * (panel + kGap) + tx * scale + sx, ty * scale + sy, colours[k]);
+    }
+  return out.ToBmpFileBytes();
+}
+
+}  // namespace
+
+TemplateExplanation ExplainTemplate(std::span<const uint8_t> imageBmp,
+                                    std::span<const uint8_t> templateBmp, bool wantPicture) {
+  TemplateExplanation result;
+  std::ostringstream text;
+  const std::optional<Picture> image = Picture::Of(imageBmp);
+  const std::optional<Picture> templ = Picture::Of(templateBmp);
+  if (!image || !templ) {
+    result.text = "the pictures could not be read\n";
+    return result;
+  }
+  const int32_t w = templ->values.width, h = templ->values.height;
+  text << "template " << w << " x " << h << " in image " << image->values.width << " x "
+       << image->values.height << '\n';
+  TellCollapsedColours(*templ, text);
+  if (w > image->values.width || h > image->values.height) {
+    text << "the template is larger than the image: it can be found nowhere\n";
+    result.text = text.str();
+    return result;
+  }
+  const std::optional<NearestPlace> nearest =
+      FindNearestTemplatePlace(image->values.rows(), templ->values.rows());
+  if (!nearest) {
+    result.text = text.str() + "no place to compare\n";
+    return result;
+  }
+  const MatchPosition place = nearest->topLeft;
+  const std::vector<DifferingPixel> differing =
+      DifferingPixelsAt(image->values.rows(), templ->values.rows(), place);
+  result.found = differing.empty();
+  text << "nearest place: " << place.x << ' ' << place.y << " (top-left; centre " << place.x + w / 2
+       << ' ' << place.y + (h - 1) - h / 2 << ")\n";
+  text << "differing pixels: " << differing.size() << " of " << int64_t{w} * h << '\n';
+  if (!differing.empty()) text << "  (x y in the template: image value vs template value)\n";
+  TellDifferingPixels(differing, text);
+  result.text = text.str();
+  if (wantPicture) result.picture = DifferencePicture(*image, *templ, place, differing);
+  return result;
+}
+
+std::string ExplainColourPattern(std::span<const uint8_t> imageBmp,
+                                 std::span<const uint8_t> patternBmp,
+                                 std::optional<uint32_t> backgroundColour, int32_t percent,
+                                 int32_t tolerance) {
+  std::ostringstream text;
+  PixelImage image;
+  if (!FillPixelImageFromBmp(imageBmp, image)) return "the image could not be read\n";
+  std::optional<uint8_t> background;
+  if (backgroundColour) background = NearestPalette256Index(ColourRef(*backgroundColour));
+  const ColourPattern pattern = BuildColourPatternFromBmp(patternBmp, background);
+  if (background) text << "background: value " << ValueAndColour(*background) << '\n';
+  if (!pattern.anchor) {
+    text << "the pattern has no pixel that is not background (or is larger than "
+         << kMaxColourPatternSide << " a side)\n";
+    return text.str();
+  }
+  const std::size_t n = pattern.points.size();
+  text << "pattern: anchor at " << pattern.anchor->x << ' ' << pattern.anchor->y
+       << " in the picture, value " << ValueAndColour(pattern.anchorValue) << "; " << n
+       << " more points\n";
+  if (n == 0) {
+    text << "a pattern of one pixel matches nowhere\n";
+    return text.str();
+  }
+  const int64_t required = std::max<int64_t>(RequiredPointCount(n, percent), 1);
+  const std::optional<PatternPlaceScore> best =
+      BestColourPatternPlace(image.rows(), pattern.points, pattern.anchorValue, tolerance);
+  if (!best) {
+    text << "the pattern fits nowhere in the image\n";
+    return text.str();
+  }
+  text << "best place: " << best->anchor.x << ' ' << best->anchor.y << ": " << best->agreeing
+       << " of " << n << " points match, " << required << " required\n";
+  text << "  anchor pixel there: " << ValueAndColour(best->anchorPixel)
+       << (best->anchorAgrees ? ", within" : ", not within") << " tolerance " << tolerance << " of "
+       << int32_t{pattern.anchorValue}
+       << (best->anchorAgrees ? "" : ": a search never tries this place") << '\n';
+  return text.str();
+}
+
+}  // namespace yunfan::yfvision

@@ -1,0 +1,142 @@
+// The recognition object's colour pattern operations.
+#include "bitmap/nearest_colour.h"
+#include "core/colour.h"
+#include "core/saturate.h"
+#include "vision/colour_pattern.h"
+#include "vision/colour_pattern_search.h"
+#include "vision/image_library.h"
+#include "vision/pixel_image.h"
+#include "vision/pixel_image_fill.h"
+#include "vision/recognition_object.h"
+#include "vision/region_grab.h"
+
+namespace yunfan {
+namespace {
+
+// The 8-bit value pixels of the background take; none without one.
+std::optional<uint8_t> BackgroundValueOf(std::optional<uint32_t> backgroundColour) {
+  if (!backgroundColour) return std::nullopt;
+  return NearestPalette256Index(ColourRef(*backgroundColour));
+}
+
+// Replaces the cached pattern by the one a supplied picture builds; an
+// omitted picture keeps it.
+void RebuildIfSupplied(ColourPatternCache& cache,
+                       std::optional<std::span<const uint8_t>> patternImage,
+                       std::optional<uint32_t> backgroundColour) {
+  if (!patternImage) return;
+  ColourPattern pattern =
+      BuildColourPatternFromBmp(*patternImage, BackgroundValueOf(backgroundColour));
+  cache.anchorValue = pattern.AnchorValueOrNone();
+  cache.points = std::move(pattern.points);
+}
+
+// Replaces the cached picture by a supplied one; an empty `image` keeps it.
+// False when there is no picture to search: the supplied one did not decode
+// (the cache is then empty) or none was ever loaded.
+bool LoadIfSupplied(PixelImage& cache, std::span<const uint8_t> image) {
+  if (image.empty()) return !cache.empty();
+  if (FillPixelImageFromBmp(image, cache)) return true;
+  cache.clear();
+  return false;
+}
+
+void CopyPoints(const std::vector<MatchPoint>& found, std::vector<ListPoint>& matches) {
+  matches.clear();
+  matches.reserve(found.size());
+  for (const MatchPoint& point : found) matches.push_back({point.x, point.y});
+}
+
+}  // namespace
+
+MatchPoint 识图3类::FindColourPatternInWindow(std::optional<std::span<const uint8_t>> patternImage,
+                                              WindowHandle window, int32_t left, int32_t top,
+                                              int32_t width, int32_t height,
+                                              std::optional<uint32_t> backgroundColour,
+                                              int32_t percent, int32_t tolerance,
+                                              bool fromWindow) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindColourPatternInWindow));
+  SearchCaches& caches = library.Caches();
+  PixelImage& image = caches.colourPatternWindowCapture;
+  if (!GrabRegionForSearch({window, left, top, width, height, fromWindow}, image)) image.clear();
+  ColourPatternCache& pattern = caches.colourPatternInWindow;
+  RebuildIfSupplied(pattern, patternImage, backgroundColour);
+  if (pattern.anchorValue == -1) return {};
+  const MatchPoint found =
+      yunfan::SearchColourPattern(image.pixels, image.width, image.height, pattern.points,
+                                  pattern.anchorValue, tolerance, percent);
+  if (!found.found()) return {};
+  return {SaturateToInt32(int64_t{found.x} + left), SaturateToInt32(int64_t{found.y} + top)};
+}
+
+MatchPoint 识图3类::FindColourPatternInImage(std::span<const uint8_t> image,
+                                             std::optional<std::span<const uint8_t>> patternImage,
+                                             std::optional<uint32_t> backgroundColour,
+                                             int32_t percent, int32_t tolerance) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindColourPatternInImage));
+  SearchCaches& caches = library.Caches();
+  PixelImage& picture = caches.colourPatternImage;
+  ColourPatternCache& pattern = caches.colourPatternInImage;
+  // A picture that fails leaves the pattern as it was.
+  if (!LoadIfSupplied(picture, image)) return {};
+  RebuildIfSupplied(pattern, patternImage, backgroundColour);
+  if (pattern.anchorValue == -1) return {};
+  return yunfan::SearchColourPattern(picture.pixels, picture.width, picture.height, pattern.points,
+                                     pattern.anchorValue, tolerance, percent);
+}
+
+int32_t 识图3类::FindAllColourPatternsInImage(std::vector<ListPoint>& matches,
+                                              std::span<const uint8_t> image,
+                                              std::optional<std::span<const uint8_t>> patternImage,
+                                              std::optional<uint32_t> backgroundColour,
+                                              int32_t percent, int32_t tolerance) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindAllColourPatternsInImage));
+  SearchCaches& caches = library.Caches();
+  PixelImage& picture = caches.allColourPatternsImage;
+  ColourPatternCache& pattern = caches.allColourPatterns;
+  // Failures leave `matches` as it was.
+  if (!LoadIfSupplied(picture, image)) return 0;
+  RebuildIfSupplied(pattern, patternImage, backgroundColour);
+  if (pattern.anchorValue == -1) return 0;
+  return SearchAllColourPatterns(matches, picture.pixels, picture.width, picture.height,
+                                 pattern.points, pattern.anchorValue, tolerance, percent);
+}
+
+int32_t 识图3类::BuildColourPattern(std::span<const uint8_t> patternImage,
+                                    int32_t& backgroundColour,
+                                    std::vector<PatternPoint>& pattern) const {
+  pattern.clear();
+  std::optional<uint8_t> background;
+  if (backgroundColour != -1) {
+    background = NearestPalette256Index(ColourRef(static_cast<uint32_t>(backgroundColour)));
+    backgroundColour = *background;
+  }
+  ColourPattern built = BuildColourPatternFromBmp(patternImage, background);
+  pattern = std::move(built.points);
+  return built.AnchorValueOrNone();
+}
+
+MatchPoint 识图3类::SearchColourPattern(std::span<const uint8_t> pixels, int32_t width,
+                                        int32_t height, std::span<const PatternPoint> pattern,
+                                        int32_t anchorValue, int32_t tolerance,
+                                        int32_t percent) const {
+  return yunfan::SearchColourPattern(pixels, width, height, pattern, anchorValue, tolerance,
+                                     percent);
+}
+
+int32_t 识图3类::SearchAllColourPatterns(std::vector<ListPoint>& matches,
+                                         std::span<const uint8_t> pixels, int32_t width,
+                                         int32_t height, std::span<const PatternPoint> pattern,
+                                         int32_t anchorValue, int32_t tolerance,
+                                         int32_t percent) const {
+  std::vector<MatchPoint> found;
+  yunfan::SearchAllColourPatterns(found, pixels, width, height, pattern, anchorValue, tolerance,
+                                  percent);
+  CopyPoints(found, matches);
+  return static_cast<int32_t>(matches.size());
+}
+
+}  // namespace yunfan
