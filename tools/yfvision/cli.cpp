@@ -107,9 +107,8 @@ constexpr char kUsage[] =
     "by text and read with the same options. Sizes are 1 to 1000 points, tolerances 0 to\n"
     "255, percentages 0 to 100 (0 asks for every point, as 100 does).\n"
     "\n"
-    "IMAGE, TEMPLATE and IN are BMP, PNG, JPEG or GIF files. COMMAND --help tells more of one "
-    "command.\n"
-    "IMAGE, TEMPLATE, PATTERN and IN are BMP files. COMMAND --help tells more of one command.\n"
+    "IMAGE, TEMPLATE, PATTERN and IN are BMP, PNG, JPEG or GIF files. COMMAND --help tells\n"
+    "more of one command.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
@@ -516,6 +515,8 @@ int Icon(const Values& values, std::ostream&) {
   if (!drawn) throw Failure("icon: " + values.handle + " could not be drawn");
   WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
+}
+
 // The colour pattern of PATTERN, refused with the reason when it has none.
 void CheckPatternPicture(const Bytes& bytes, const std::string& path,
                          std::optional<uint32_t> background) {
@@ -637,9 +638,9 @@ void DescribeImageSourceCommands(CLI::App& root, const AddCommand& command, Valu
                                  std::map<const CLI::App*, Runner>& runners) {
   CLI::App* clipboard = root.add_subcommand("clipboard", "The clipboard's image in and out");
   clipboard->require_subcommand(1);
-  CLI::App* copy = clipboard->add_subcommand("copy", "Put a BMP file's image on the clipboard");
+  CLI::App* copy = clipboard->add_subcommand("copy", "Put a picture file's image on the clipboard");
   runners[copy] = ClipboardCopy;
-  copy->add_option("IMAGE", values.image, "BMP file put there")->required();
+  copy->add_option("IMAGE", values.image, "image file put there")->required();
   CLI::App* paste = clipboard->add_subcommand("paste", "The clipboard's image as a BMP file");
   runners[paste] = ClipboardPaste;
   paste->add_option("OUT", values.out, "BMP file written")->required();
@@ -653,10 +654,12 @@ void DescribeImageSourceCommands(CLI::App& root, const AddCommand& command, Valu
   icon->add_option("--size", values.size, "W H (default 32 32)")->expected(2);
   icon->add_option("--bits", values.sourceBits, "bits per pixel (default 32)")
       ->check(BitsPerPixel());
+}
+
 void DescribePatternCommands(const AddCommand& command, Values& values) {
   CLI::App* pattern = command("pattern", "Anchor of PATTERN in IMAGE as a colour pattern", Pattern);
-  pattern->add_option("IMAGE", values.image, "BMP file searched")->required();
-  pattern->add_option("PATTERN", values.templ, "BMP file looked for")->required();
+  pattern->add_option("IMAGE", values.image, "image file searched")->required();
+  pattern->add_option("PATTERN", values.templ, "image file looked for")->required();
   pattern->add_option("--background", values.background,
                       "0xBBGGRR: pixels of this colour in PATTERN are left out");
   pattern->add_option("--percent", values.percent, "points that must match, 0 (all) to 100")
@@ -667,8 +670,8 @@ void DescribePatternCommands(const AddCommand& command, Values& values) {
   pattern->add_flag("--explain", values.explain, "the best-scoring place and its count");
 
   CLI::App* explain = command("explain", "Why TEMPLATE is or is not found in IMAGE", Explain);
-  explain->add_option("IMAGE", values.image, "BMP file searched")->required();
-  explain->add_option("TEMPLATE", values.templ, "BMP file looked for")->required();
+  explain->add_option("IMAGE", values.image, "image file searched")->required();
+  explain->add_option("TEMPLATE", values.templ, "image file looked for")->required();
   explain->add_option("--out", values.diffOut, "BMP file written: region, template, differences");
 }
 
