@@ -20,6 +20,10 @@ struct ByteRows {
   }
 };
 
+// The stored length of a row of `width` bytes padded to four bytes, as the
+// 8-bit pixel bytes callers hand over are laid out.
+inline int64_t PaddedRowStride(int32_t width) { return int64_t{width} + (4 - width % 4) % 4; }
+
 // Whether every size is sane: no negative size, rows at least as long as the
 // pixels they hold, and bytes behind any non-empty image. An empty image is
 // sane, it merely holds nothing to find.

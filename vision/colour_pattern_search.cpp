@@ -7,13 +7,11 @@
 #include <limits>
 #include <optional>
 
+#include "vision/band_scan.h"
 #include "vision/byte_rows.h"
 #include "vision/byte_search.h"
+#include "vision/match_collect.h"
 #include "vision/text_search.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // How the search stays fast on screen captures: 64 places without the
 // anchor's value are ruled out by one test. Where every point must agree, a
@@ -25,16 +23,9 @@
 namespace yunfan {
 namespace {
 
-// The count is checked after each agreeing point, so even 0 needs one.
-int64_t NeededCount(std::size_t n, int32_t percent) {
-  return std::max<int64_t>(RequiredPointCount(n, percent), 1);
-}
-
 bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
   return std::abs(value - other) <= tolerance;
 }
-
-int64_t PaddedStride(int32_t width) { return int64_t{width} + (4 - width % 4) % 4; }
 
 // ---------------------------------------------------------------------------
 // The plain search: every candidate, every point, addressed as pixel bytes.
@@ -47,7 +38,7 @@ class ReferenceSearch {
       : pixels_(pixels),
         width_(width),
         height_(height),
-        stride_(PaddedStride(width)),
+        stride_(PaddedRowStride(width)),
         pattern_(pattern),
         anchorValue_(anchorValue),
         tolerance_(tolerance),
@@ -93,19 +84,17 @@ class ReferenceSearch {
 // ---------------------------------------------------------------------------
 // The fast search.
 
-// A band of byte values as one subtraction and one comparison: b lies in it
-// when (uint8_t)(b - low) <= width. An empty band holds nothing.
+// The byte values near a point's own; an empty band (a value no byte comes
+// near) holds nothing.
 struct Band {
-  uint8_t low = 0;
-  uint8_t width = 0;
+  ByteBand range;
   bool empty = true;
 
   static Band Near(int32_t value, int32_t tolerance) {
     const std::optional<ByteBand> band = BandNear(value, tolerance);
-    if (!band) return {};
-    return {band->low, static_cast<uint8_t>(band->high - band->low), false};
+    return band ? Band{*band, false} : Band{};
   }
-  bool Holds(uint8_t value) const { return !empty && static_cast<uint8_t>(value - low) <= width; }
+  bool Holds(uint8_t value) const { return !empty && InBand(value, range); }
 };
 
 // One point as the fast search reads it: a byte offset from the anchor's
@@ -174,42 +163,12 @@ struct CandidateFilter {
 #if defined(__SSE2__)
   // Bit i: place i of the sixteen from `at` passes.
   uint32_t Mask16(const uint8_t* at) const {
-    __m128i pass = InBand16(at, anchor);
+    __m128i pass = InBand16(at, anchor.range);
     if (far) {
-      pass = _mm_and_si128(pass, InBand16(at + (*far)[0].offset, (*far)[0].band));
-      pass = _mm_and_si128(pass, InBand16(at + (*far)[1].offset, (*far)[1].band));
+      pass = _mm_and_si128(pass, InBand16(at + (*far)[0].offset, (*far)[0].band.range));
+      pass = _mm_and_si128(pass, InBand16(at + (*far)[1].offset, (*far)[1].band.range));
     }
     return static_cast<uint32_t>(_mm_movemask_epi8(pass));
-  }
-
-  // The first x, going from `x` in steps of 64, at which any of the places
-  // x .. x + 63 has its anchor in band; or the first x at which fewer than
-  // 64 places are left before xHigh. Four blocks share one mask move, which
-  // costs more than the tests.
-  int64_t SkipToAnchor64(const uint8_t* row, int64_t x, int64_t xHigh) const {
-    const __m128i low = _mm_set1_epi8(static_cast<char>(anchor.low));
-    const __m128i width = _mm_set1_epi8(static_cast<char>(anchor.width));
-    const auto above = [&](const uint8_t* p) {
-      return _mm_subs_epu8(_mm_sub_epi8(Load(p), low), width);
-    };
-    for (; xHigh - x + 1 >= 64; x += 64) {
-      const uint8_t* p = row + x;
-      const __m128i least = _mm_min_epu8(_mm_min_epu8(above(p), above(p + 16)),
-                                         _mm_min_epu8(above(p + 32), above(p + 48)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
-    }
-    return x;
-  }
-
-  static __m128i Load(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-
-  // (b - low) saturating-minus width is 0 exactly for b in band.
-  static __m128i InBand16(const uint8_t* p, Band band) {
-    const __m128i shifted = _mm_sub_epi8(Load(p), _mm_set1_epi8(static_cast<char>(band.low)));
-    const __m128i above = _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(band.width)));
-    return _mm_cmpeq_epi8(above, _mm_setzero_si128());
   }
 #endif
 };
@@ -223,7 +182,7 @@ class FastSearch {
         anchor_(Band::Near(anchorValue, tolerance)),
         anchorValue_(anchorValue),
         tolerance_(tolerance),
-        needed_(NeededCount(pattern.size(), percent)),
+        needed_(NeededPointCount(pattern.size(), percent)),
         missesAllowed_(static_cast<int64_t>(pattern.size()) - needed_) {
     probes_.reserve(pattern.size());
     for (const PatternPoint& p : pattern)
@@ -274,8 +233,8 @@ class FastSearch {
 #if defined(__SSE2__)
     // Every load stays within the candidates' prefix points, which lie
     // inside the image's pixels.
-    for (x = filter.SkipToAnchor64(row, x, xHigh); xHigh - x + 1 >= 64;
-         x = filter.SkipToAnchor64(row, x, xHigh)) {
+    for (x = SkipToBand64(row, x, xHigh, filter.anchor.range); xHigh - x + 1 >= 64;
+         x = SkipToBand64(row, x, xHigh, filter.anchor.range)) {
       for (const int64_t end = x + 64; x < end; x += 16)
         if (ScanBlock16(row, x, r, filter, onMatch)) return true;
     }
@@ -340,38 +299,11 @@ class FastSearch {
 
 // ---------------------------------------------------------------------------
 
-template <typename Search>
-MatchPoint FirstMatch(const Search& search) {
-  MatchPoint first;
-  search.Run([&](const MatchPoint& point) {
-    first = point;
-    return true;
-  });
-  return first;
-}
-
-template <typename Search>
-int32_t AllMatches(const Search& search, std::vector<MatchPoint>& matches) {
-  search.Run([&](const MatchPoint& point) {
-    matches.push_back(point);
-    return false;
-  });
-  return static_cast<int32_t>(std::min<std::size_t>(matches.size(), INT32_MAX));
-}
-
 ByteRows RowsOf(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
   return PixelBytesRows(pixels, width, height).value_or(ByteRows{});
 }
 
 }  // namespace
-
-int64_t RequiredPointCount(std::size_t n, int32_t percent) {
-  const int64_t p = percent == 0 ? 100 : percent;
-  const auto count = static_cast<int64_t>(n);
-  if (p <= 0) return 0;
-  // Split so that no product overflows for any list that fits in memory.
-  return count * (p / 100) + count * (p % 100) / 100;
-}
 
 MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                std::span<const PatternPoint> pattern, int32_t anchorValue,

@@ -6,6 +6,7 @@
 
 #include "vision/colour_pattern.h"
 #include "vision/match_point.h"
+#include "vision/required_points.h"
 
 namespace yunfan {
 
@@ -29,10 +30,6 @@ namespace yunfan {
 //
 // The searches dispatch no window messages: callers that must stay
 // responsive run them off the window's thread.
-
-// How many of n points a percentage requires: n * percent / 100, the
-// fraction dropped, 100 percent when given as 0, none for a negative one.
-int64_t RequiredPointCount(std::size_t n, int32_t percent);
 
 // The first match; (-1, -1) when there is none.
 MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,

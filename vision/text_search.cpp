@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "vision/band_scan.h"
 #include "vision/byte_search.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "vision/match_collect.h"
+#include "vision/required_points.h"
 
 // How the search stays fast on screen captures: 64 places without the
 // anchor's value are ruled out by one test. Where a list must agree in every
@@ -38,27 +37,9 @@ SearchRule FirstOrAllRule(int32_t tolerance, int32_t percent, int32_t background
 
 constexpr SearchRule kExactRule{0, 0, 100, 100, false};
 
-// n * percent / 100, the fraction dropped, 100 percent when given as 0. A
-// count of 0 or less lets the first agreeing point decide.
-int64_t RequiredCount(std::size_t n, int32_t percent) {
-  const int64_t p = percent == 0 ? 100 : percent;
-  const auto count = static_cast<int64_t>(n);
-  if (p <= 0) return 0;
-  // Split so that no product overflows for any list that fits in memory.
-  return count * (p / 100) + count * (p % 100) / 100;
-}
-
-// How many agreeing points a candidate must reach: the count is checked
-// after each agreeing point, so even a count of 0 needs one.
-int64_t NeededCount(std::size_t n, int32_t percent) {
-  return std::max<int64_t>(RequiredCount(n, percent), 1);
-}
-
 bool IsNear(uint8_t value, uint8_t other, int32_t tolerance) {
   return std::abs(int32_t{value} - int32_t{other}) <= tolerance;
 }
-
-int64_t PaddedStride(int32_t width) { return int64_t{width} + (4 - width % 4) % 4; }
 
 // ---------------------------------------------------------------------------
 // The plain search: every candidate, every point, addressed as pixel bytes.
@@ -70,12 +51,13 @@ class ReferenceSearch {
       : pixels_(pixels),
         width_(width),
         height_(height),
-        stride_(PaddedStride(width)),
+        stride_(PaddedRowStride(width)),
         pattern_(pattern),
         target_(target),
         rule_(rule),
-        requiredForeground_(RequiredCount(pattern.foreground.size(), rule.percent)),
-        requiredBackground_(RequiredCount(pattern.background.size(), rule.backgroundPercent)) {}
+        requiredForeground_(RequiredPointCount(pattern.foreground.size(), rule.percent)),
+        requiredBackground_(RequiredPointCount(pattern.background.size(), rule.backgroundPercent)) {
+  }
 
   // Calls onMatch(point) for each match in order until it returns true.
   template <typename OnMatch>
@@ -243,10 +225,6 @@ struct CandidateFilter {
     return !backgroundOffset || at[*backgroundOffset] != at[0];
   }
 
-  static bool InBand(uint8_t value, ByteBand band) {
-    return static_cast<uint8_t>(value - band.low) <= static_cast<uint8_t>(band.high - band.low);
-  }
-
 #if defined(__SSE2__)
   // Bit i: place i of the sixteen from `at` passes.
   uint32_t Mask16(const uint8_t* at) const {
@@ -256,41 +234,10 @@ struct CandidateFilter {
       pass = _mm_and_si128(pass, InBand16(at + (*foregroundOffsets)[1], foregroundBand));
     }
     if (backgroundOffset) {
-      const __m128i same = _mm_cmpeq_epi8(Load(at + *backgroundOffset), Load(at));
+      const __m128i same = _mm_cmpeq_epi8(Load16(at + *backgroundOffset), Load16(at));
       pass = _mm_andnot_si128(same, pass);
     }
     return static_cast<uint32_t>(_mm_movemask_epi8(pass));
-  }
-
-  // The first x, going from `x` in steps of 64, at which any of the places
-  // x .. x + 63 has its anchor in band; or the first x at which fewer than
-  // 64 places are left before xHigh. Moving a mask out of a vector register
-  // costs more than the tests, so four blocks share one move.
-  int64_t SkipToAnchor64(const uint8_t* row, int64_t x, int64_t xHigh) const {
-    const __m128i low = _mm_set1_epi8(static_cast<char>(anchorBand.low));
-    const __m128i span = _mm_set1_epi8(static_cast<char>(anchorBand.high - anchorBand.low));
-    const auto above = [&](const uint8_t* p) {
-      return _mm_subs_epu8(_mm_sub_epi8(Load(p), low), span);
-    };
-    for (; xHigh - x + 1 >= 64; x += 64) {
-      const uint8_t* p = row + x;
-      const __m128i least = _mm_min_epu8(_mm_min_epu8(above(p), above(p + 16)),
-                                         _mm_min_epu8(above(p + 32), above(p + 48)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
-    }
-    return x;
-  }
-
-  static __m128i Load(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-
-  // (b - low) saturating-minus (high - low) is 0 exactly for b in band.
-  static __m128i InBand16(const uint8_t* p, ByteBand band) {
-    const __m128i shifted = _mm_sub_epi8(Load(p), _mm_set1_epi8(static_cast<char>(band.low)));
-    const __m128i above =
-        _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(band.high - band.low)));
-    return _mm_cmpeq_epi8(above, _mm_setzero_si128());
   }
 #endif
 };
@@ -302,11 +249,11 @@ class FastSearch {
       : image_(image),
         rule_(rule),
         foreground_(pattern.foreground, image.stride,
-                    NeededCount(pattern.foreground.size(), rule.percent)),
+                    NeededPointCount(pattern.foreground.size(), rule.percent)),
         backgroundExamined_(!pattern.background.empty() || !rule.emptyBackgroundAccepts),
         background_(pattern.background, image.stride,
                     backgroundExamined_
-                        ? NeededCount(pattern.background.size(), rule.backgroundPercent)
+                        ? NeededPointCount(pattern.background.size(), rule.backgroundPercent)
                         : 0),
         target_(target),
         anchorBand_(BandNear(target, rule.anchorTolerance)) {}
@@ -359,8 +306,8 @@ class FastSearch {
     // Every load stays within the candidates' examined points, which lie
     // inside the image's pixels. Most of a screen holds no pixel of the
     // anchor's value, which one test rules out 64 places at a time.
-    for (x = filter.SkipToAnchor64(row, x, xHigh); xHigh - x + 1 >= 64;
-         x = filter.SkipToAnchor64(row, x, xHigh)) {
+    for (x = SkipToBand64(row, x, xHigh, filter.anchorBand); xHigh - x + 1 >= 64;
+         x = SkipToBand64(row, x, xHigh, filter.anchorBand)) {
       for (const int64_t end = x + 64; x < end; x += 16)
         if (ScanBlock16(row, x, r, filter, onMatch)) return true;
     }
@@ -408,25 +355,6 @@ class FastSearch {
 
 // ---------------------------------------------------------------------------
 
-template <typename Search>
-MatchPoint FirstMatch(const Search& search) {
-  MatchPoint first;
-  search.Run([&](const MatchPoint& point) {
-    first = point;
-    return true;
-  });
-  return first;
-}
-
-template <typename Search>
-int32_t AllMatches(const Search& search, std::vector<MatchPoint>& matches) {
-  search.Run([&](const MatchPoint& point) {
-    matches.push_back(point);
-    return false;
-  });
-  return static_cast<int32_t>(std::min<std::size_t>(matches.size(), INT32_MAX));
-}
-
 template <typename Body>
 auto WithRows(std::span<const uint8_t> pixels, int32_t width, int32_t height, const Body& body) {
   return body(PixelBytesRows(pixels, width, height).value_or(ByteRows{}));
@@ -437,7 +365,7 @@ auto WithRows(std::span<const uint8_t> pixels, int32_t width, int32_t height, co
 std::optional<ByteRows> PixelBytesRows(std::span<const uint8_t> pixels, int32_t width,
                                        int32_t height) {
   if (width <= 0 || height <= 0) return std::nullopt;
-  const int64_t stride = PaddedStride(width);
+  const int64_t stride = PaddedRowStride(width);
   if (stride > std::numeric_limits<int32_t>::max()) return std::nullopt;
   if (static_cast<int64_t>(pixels.size()) < stride * height) return std::nullopt;
   return ByteRows{pixels.data(), static_cast<int32_t>(stride), width, height};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
+#include "platform/grab.h"
 #include "platform/window.h"
 #include "tests/support/table_sim.h"
 #include "tools/yfvision/cli.h"
@@ -94,6 +95,8 @@ TEST(YfvisionWindowTest, WindowCaptureIsTheClientArea) {
     ASSERT_TRUE(captured.LoadFromBmpFile(out));
     EXPECT_EQ(captured.GetWidth(), c.width);
     EXPECT_EQ(captured.GetHeight(), c.height);
+    // Without --bits a capture keeps the screen's depth.
+    EXPECT_EQ(captured.GetBitsPerPixel(), platform::CurrentDisplayMode().bitsPerPixel);
   }
   std::filesystem::remove(path);
   ImageLibrary::Stop();

@@ -167,6 +167,7 @@ struct Values {
   std::string image, templ, colour, in, out, className, title, handle;
   std::vector<std::string> child;
   int32_t tolerance = 0, bits = 0, x = 0, y = 0;
+  int32_t convertBits = 8;  // convert's own, so that capture's 0 stays "the screen's"
   int32_t button = mouse_button::kLeft, action = mouse_action::kClick;
   std::optional<std::string> window, drawable;
   std::vector<int32_t> rect, size;
@@ -309,7 +310,7 @@ int Colour(const Values& values, std::ostream& out) {
 
 int Convert(const Values& values, std::ostream&) {
   新位图操作类 image;
-  if (!image.LoadFromBmpBytes(ReadImage(values.in)) || !image.ConvertDepth(values.bits))
+  if (!image.LoadFromBmpBytes(ReadImage(values.in)) || !image.ConvertDepth(values.convertBits))
     throw Failure(values.in + ": cannot be converted");
   WriteFileBytes(values.out, image.ToBmpFileBytes());
   return kFound;
@@ -702,8 +703,8 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
   CLI::App* convert = command("convert", "A BMP file at another depth", Convert);
   convert->add_option("IN", values.in, "image file read")->required();
   convert->add_option("OUT", values.out, "BMP file written")->required();
-  values.bits = 8;
-  convert->add_option("--bits", values.bits, "bits per pixel (default 8)")->check(BitsPerPixel());
+  convert->add_option("--bits", values.convertBits, "bits per pixel (default 8)")
+      ->check(BitsPerPixel());
 
   CLI::App* window = command("window", "A window's handle in decimal, or 0", Window);
   window->add_option("CLASS", values.className, "window class")->required();

@@ -187,7 +187,7 @@ std::string ExplainColourPattern(std::span<const uint8_t> imageBmp,
     text << "a pattern of one pixel matches nowhere\n";
     return text.str();
   }
-  const int64_t required = std::max<int64_t>(RequiredPointCount(n, percent), 1);
+  const int64_t required = NeededPointCount(n, percent);
   const std::optional<PatternPlaceScore> best =
       BestColourPatternPlace(image.rows(), pattern.points, pattern.anchorValue, tolerance);
   if (!best) {
