@@ -1,8 +1,13 @@
 // A window's icon as the bitmap object draws it: table-sim's, on white.
 #include "tools/table-sim/window_icon.h"
 
+#ifdef _WIN32
+#include "tools/table-sim/window_icon_win32.h"
+#endif
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bitmap/bitmap_object.h"
@@ -53,6 +58,37 @@ TEST(WindowIconTest, TableSimsIconIsDrawnOnWhiteAtTheNearestSize) {
   EXPECT_EQ(icon.ReadPixel(0, 0), 0xFFFFFFu);
   // The game frame has no icon of its own.
   EXPECT_FALSE(icon.LoadFromIcon(IconHandle(sim->gameFrame().value())));
+  EXPECT_EQ(icon.GetWidth(), 0);
+}
+#else
+// The icon table-sim gives its window, made in this process: Wine cannot draw
+// an icon handle of another process.
+TEST(WindowIconTest, TableSimsIconIsDrawnOnWhite) {
+  const table_sim::OwnedIcon handle = table_sim::MakeWindowIcon(32);
+  ASSERT_NE(handle, nullptr);
+  const BgraImage expected =
+      platform::ComposeOnWhite({32, 32, table_sim::WindowIconArgb(32)}, 32, 32);
+  // Given only the icon: 32 x 32 x 32 bits.
+  新位图操作类 icon;
+  ASSERT_TRUE(icon.LoadFromIcon(IconHandle(reinterpret_cast<std::uintptr_t>(handle.get()))));
+  ASSERT_EQ(icon.GetWidth(), 32);
+  ASSERT_EQ(icon.GetHeight(), 32);
+  EXPECT_EQ(icon.GetBitsPerPixel(), 32);
+  EXPECT_EQ(icon.ReadPixel(0, 0), 0xFFFFFFu) << "a transparent corner is not white";
+  // The system blends the half-transparent shadow with its own rounding.
+  int worst = 0;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      const uint8_t* bgr = expected.row(y) + 4 * x;
+      const uint32_t got = icon.ReadPixel(x, y);
+      for (int channel = 0; channel < 3; ++channel) {
+        const int want = bgr[2 - channel], have = (got >> (8 * channel)) & 0xFF;
+        worst = std::max(worst, std::abs(want - have));
+      }
+    }
+  EXPECT_LE(worst, 2);
+  // A handle that is no icon is refused, the object left empty.
+  EXPECT_FALSE(icon.LoadFromIcon(IconHandle(0x7FFF0123)));
   EXPECT_EQ(icon.GetWidth(), 0);
 }
 #endif

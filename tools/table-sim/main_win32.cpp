@@ -23,6 +23,7 @@
 #include "platform/arguments.h"
 #include "tools/table-sim/table_session.h"
 #include "tools/table-sim/window_icon.h"
+#include "tools/table-sim/window_icon_win32.h"
 #include "tools/table-sim/window_tree.h"
 
 namespace yunfan::table_sim {
@@ -226,42 +227,6 @@ bool CreateWindows(App& app, HINSTANCE instance, const WindowTree& tree, HWND& f
   return frame != nullptr;
 }
 
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-
-// The icon at `side` pixels from its 32-bit pixels with alpha, which DIB
-// memory holds as the same 0xAARRGGBB words.
-OwnedIcon MakeIcon(int32_t side) {
-  const std::vector<uint32_t> argb = WindowIconArgb(side);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
-  OwnedIcon icon;
-  if (colour != nullptr && bits != nullptr && mask != nullptr) {
-    std::memcpy(bits, argb.data(), argb.size() * sizeof(uint32_t));
-    ICONINFO parts{};
-    parts.fIcon = TRUE;
-    parts.hbmColor = colour;
-    parts.hbmMask = mask;
-    icon.reset(CreateIconIndirect(&parts));
-  }
-  // The icon holds copies of both bitmaps.
-  if (colour != nullptr) DeleteObject(colour);
-  if (mask != nullptr) DeleteObject(mask);
-  return icon;
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "table-sim: %s\n", message.c_str());
   return 1;
@@ -287,7 +252,8 @@ int Run(const Options& options) {
       !CreateWindows(app, instance, TableWindowTree(options.mode, options.decoy), frame)) {
     return Fail("cannot create the table window");
   }
-  const OwnedIcon bigIcon = MakeIcon(kIconSides[1]), smallIcon = MakeIcon(kIconSides[0]);
+  const OwnedIcon bigIcon = MakeWindowIcon(kIconSides[1]),
+                  smallIcon = MakeWindowIcon(kIconSides[0]);
   SendMessageW(app.table, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
   SendMessageW(app.table, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
   ShowWindow(app.table, SW_SHOWNORMAL);
