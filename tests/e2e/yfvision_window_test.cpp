@@ -8,6 +8,7 @@
 #include "platform/grab.h"
 #include "platform/window.h"
 #include "tests/support/table_sim.h"
+#include "tests/support/yfvision_run.h"
 #include "tools/yfvision/cli.h"
 #include "vision/image_library.h"
 
@@ -16,15 +17,10 @@ namespace {
 
 using testing_support::TableSim;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using Outcome = testing_support::YfvisionOutcome;
 
-Outcome Yfvision(std::vector<std::string> arguments) {
-  std::ostringstream out, err;
-  const int code = yfvision::Run(arguments, out, err);
-  return {code, out.str(), err.str()};
+Outcome Yfvision(const std::vector<std::string>& arguments) {
+  return testing_support::RunYfvision(arguments);
 }
 
 TEST(YfvisionWindowTest, WindowCaptureAndClick) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
+#include "tests/support/yfvision_run.h"
 #include "tools/yfvision/cli.h"
 #include "vision/image_library.h"
 
@@ -17,10 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kRed = 0x0000FF, kWhite = 0xFFFFFF;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using Outcome = testing_support::YfvisionOutcome;
 
 class YfvisionTest : public testing::Test {
  protected:
@@ -37,10 +35,8 @@ class YfvisionTest : public testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  static Outcome Run(std::vector<std::string> arguments) {
-    std::ostringstream out, err;
-    const int code = yfvision::Run(arguments, out, err);
-    return {code, out.str(), err.str()};
+  static Outcome Run(const std::vector<std::string>& arguments) {
+    return testing_support::RunYfvision(arguments);
   }
 
   // Bad input: exit 2, nothing on stdout, one line on stderr that mentions

@@ -10,6 +10,7 @@
 #include "bitmap/bitmap_object.h"
 #include "bitmap/nearest_colour.h"
 #include "bot/button_templates.h"
+#include "tests/support/yfvision_run.h"
 #include "tools/yfvision/cli.h"
 #include "vision/image_library.h"
 
@@ -21,10 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kGround = 0x404040, kMagenta = 0xFF00FF;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using Outcome = testing_support::YfvisionOutcome;
 
 // The hint button's picture, and scenes made from it.
 class YfvisionPatternTest : public testing::Test {
@@ -47,10 +45,8 @@ class YfvisionPatternTest : public testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  static Outcome Run(std::vector<std::string> arguments) {
-    std::ostringstream out, err;
-    const int code = yfvision::Run(arguments, out, err);
-    return {code, out.str(), err.str()};
+  static Outcome Run(const std::vector<std::string>& arguments) {
+    return testing_support::RunYfvision(arguments);
   }
 
   std::string PathIn(const std::string& name) const {
