@@ -1,5 +1,9 @@
 #include "platform/x11/display.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -18,6 +22,21 @@ struct DisplayCloser {
 
 }  // namespace
 
+// Xlib ends the process after this handler returns, with exit(), whose
+// destructors of statics would run while the worker threads still use them.
+// The program ends here instead, at once, with one line that says why.
+int EndOnLostDisplay(Display* display) {
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true)) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    const std::string message = std::string(program_invocation_short_name) + ": the X display \"" +
+                                (name != nullptr ? name : "") +
+                                "\" went away (the X server ended or closed the connection)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+  }
+  std::_Exit(kLostDisplayExitCode);
+}
+
 int RecordError(Display*, XErrorEvent* event) {
   if (currentTrap != nullptr && currentTrap->errorCode_ == 0)
     currentTrap->errorCode_ = event->error_code;
@@ -32,6 +51,7 @@ Display* Connection() {
     display.reset(XOpenDisplay(nullptr));
     // Errors are reported through ErrorTrap; outside one they are ignored.
     if (display) XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(EndOnLostDisplay);
   });
   if (!display) {
     const char* name = std::getenv("DISPLAY");

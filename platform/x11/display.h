@@ -44,6 +44,12 @@ class ErrorTrap {
 
 int RecordError(Display* display, XErrorEvent* event);
 
+// When the X server ends or drops a connection: says so on stderr and ends
+// the process with kLostDisplayExitCode, without running exit's destructors.
+// Every connection of the process shares it; Connection() installs it.
+inline constexpr int kLostDisplayExitCode = 1;
+[[noreturn]] int EndOnLostDisplay(Display* display);
+
 // Frees what Xlib allocated, on every path.
 struct XFreeDeleter {
   void operator()(void* data) const {

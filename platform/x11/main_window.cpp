@@ -184,8 +184,11 @@ bool OpenFltkDisplay() {
   if (x11::Connection() == nullptr) return false;
   fl_open_display();
   // FLTK installs a handler that prints every X error; ErrorTrap needs its
-  // own handler to stay in place for the whole process.
+  // own handler to stay in place for the whole process. FLTK's handler of a
+  // lost connection ends the process with exit(); ours does not run exit's
+  // destructors under the worker threads.
   XSetErrorHandler(x11::RecordError);
+  XSetIOErrorHandler(x11::EndOnLostDisplay);
   return true;
 }
 
