@@ -4,7 +4,8 @@
 Seeds are the BMP files of the decoder tests, the picture files
 tests/make_test_pictures.sh makes (with ImageMagick), and fixed pseudo-random
 bytes for the harnesses that draw their images from the input. Running it
-again gives the same files; inputs the fuzzers found (finding-*) are kept.
+again gives the same files; every other input (the findings, finding-*, and
+what `scripts/fuzz --keep` merged in) is kept.
 """
 import random
 import shutil
