@@ -131,6 +131,24 @@ std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, 
   return grid;
 }
 
+namespace {
+
+// Marks the text's cell for repainting by the window (on the screen, by
+// every top-level window under it: what InvalidateRect of no window means on
+// Windows, spelt out so that Wine does it too).
+void MarkCellForRepaint(HWND hwnd, bool screen, int32_t x, int32_t y, std::string_view utf8,
+                        const FontSpec& font) {
+  const int32_t height = font.height < 0 ? -font.height : font.height;
+  const auto edge = [](int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  const RECT cell{x, y, edge(int64_t{x} + TextCellWidth(utf8, height)), edge(int64_t{y} + height)};
+  const UINT which = RDW_INVALIDATE | (screen ? RDW_ALLCHILDREN : 0);
+  if (RedrawWindow(hwnd, &cell, nullptr, which) == FALSE) Failed("RedrawWindow");
+}
+
+}  // namespace
+
 bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_view utf8,
                       const FontSpec& font, ColourRef colour, bool refresh) {
   const HWND hwnd = AsHwnd(window);
@@ -138,24 +156,18 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return Failed("GetDC");
   }
-  const WindowDc dc(hwnd);
-  if (dc.get() == nullptr) return false;
-  if (refresh) {
-    const int32_t height = font.height < 0 ? -font.height : font.height;
-    const auto edge = [](int64_t value) {
-      return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-    };
-    const RECT cell{x, y, edge(int64_t{x} + TextCellWidth(utf8, height)),
-                    edge(int64_t{y} + height)};
-    // Repainted by the window at its next painting, which comes after this
-    // drawing: the text shows until then. On the screen every top-level
-    // window under the cell repaints it (what InvalidateRect of no window
-    // means on Windows, spelt out so that Wine does it too).
-    const UINT which = RDW_INVALIDATE | (window ? 0 : RDW_ALLCHILDREN);
-    if (RedrawWindow(hwnd, &cell, nullptr, which) == FALSE) Failed("RedrawWindow");
+  {
+    const WindowDc dc(hwnd);
+    if (dc.get() == nullptr) return false;
+    const FontPtr made = MakeFont(font);
+    if (!made || !DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour)) return false;
+    GdiFlush();
   }
-  const FontPtr made = MakeFont(font);
-  return made && DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour);
+  // The cell is marked once the glyphs have reached the screen: the window
+  // that repaints it may belong to another process and repaint at once, and
+  // a repaint before the glyphs arrived would leave them there for good.
+  if (refresh) MarkCellForRepaint(hwnd, !window, x, y, utf8, font);
+  return true;
 }
 
 int32_t ScreenDpiY() {
