@@ -27,7 +27,9 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   arguments.insert(arguments.end(), {"--log", sim->logPath_});
   sim->process_ = ChildProcess::Start(YF_TABLE_SIM, arguments);
   if (!sim->process_) return nullptr;
-  const auto ready = sim->WaitForEvents("ready", 0, 1, 20s);
+  // A loaded machine may take long to start it (the font cache, the window
+  // manager).
+  const auto ready = sim->WaitForEvents("ready", 0, 1, 60s);
   if (ready.empty()) return nullptr;
   sim->gameFrame_ = WindowHandle(static_cast<std::uintptr_t>(ready.front()["window"].number()));
   SettleDisplay();
