@@ -39,4 +39,10 @@ bool IsMinimised(WindowHandle window);
 // Shown, and so are all its ancestors.
 bool IsVisible(WindowHandle window);
 
+// The id of the process that owns the window. On X11 the _NET_WM_PID of the
+// window or of its nearest ancestor that has one, as clients set it on their
+// top-level windows. std::nullopt for a dead handle, or when no window up
+// the tree names its process.
+std::optional<uint32_t> WindowOwner(WindowHandle window);
+
 }  // namespace yunfan::platform

@@ -48,4 +48,12 @@ bool IsMinimised(WindowHandle window) { return IsIconic(AsHwnd(window)) != FALSE
 
 bool IsVisible(WindowHandle window) { return IsWindowVisible(AsHwnd(window)) != FALSE; }
 
+std::optional<uint32_t> WindowOwner(WindowHandle window) {
+  DWORD process = 0;
+  if (!Succeeded(GetWindowThreadProcessId(AsHwnd(window), &process) != 0,
+                 "GetWindowThreadProcessId"))
+    return std::nullopt;
+  return static_cast<uint32_t>(process);
+}
+
 }  // namespace yunfan::platform

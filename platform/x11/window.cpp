@@ -24,6 +24,7 @@ struct Atoms {
   Atom netWmName;
   Atom utf8String;
   Atom wmState;
+  Atom netWmPid;
 };
 
 const Atoms& AtomsOf(Display* display) {
@@ -33,6 +34,7 @@ const Atoms& AtomsOf(Display* display) {
     atoms.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     atoms.utf8String = XInternAtom(display, "UTF8_STRING", False);
     atoms.wmState = XInternAtom(display, "WM_STATE", False);
+    atoms.netWmPid = XInternAtom(display, "_NET_WM_PID", False);
   });
   return atoms;
 }
@@ -81,6 +83,23 @@ bool Matches(Display* display, Window window, std::string_view className, std::s
   if (!windowClass || *windowClass != className) return false;
   const auto windowTitle = TitleOf(display, window);
   return windowTitle && *windowTitle == title;
+}
+
+std::optional<Window> ParentOf(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* raw = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &raw, &count) == 0) return std::nullopt;
+  std::unique_ptr<Window, XFreeDeleter> children(raw);
+  return parent;
+}
+
+std::optional<uint32_t> PidOf(Display* display, Window window) {
+  const auto pid = PropertyBytes(display, window, AtomsOf(display).netWmPid, XA_CARDINAL);
+  long value = 0;
+  if (!pid || pid->size() < sizeof value) return std::nullopt;
+  std::memcpy(&value, pid->data(), sizeof value);
+  return static_cast<uint32_t>(value);
 }
 
 // Children from the top of the stacking order down.
@@ -195,6 +214,22 @@ bool IsVisible(WindowHandle window) {
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return false;
   const auto attributes = AttributesOf(display, XWindowOf(window));
   return attributes && attributes->map_state == IsViewable;
+}
+
+std::optional<uint32_t> WindowOwner(WindowHandle window) {
+  Display* display = Connection();
+  if (display == nullptr || !IsNamed(window, "XQueryTree")) return std::nullopt;
+  ErrorTrap trap(display);
+  const Window root = DefaultRootWindow(display);
+  for (Window current = XWindowOf(window); current != root;) {
+    if (const auto pid = PidOf(display, current)) return pid;
+    const auto parent = ParentOf(display, current);
+    if (!parent) break;
+    current = *parent;
+  }
+  if (!trap.failed("XQueryTree"))
+    RecordFailure("XGetWindowProperty", "neither the window nor its ancestors name their process");
+  return std::nullopt;
 }
 
 }  // namespace yunfan::platform

@@ -32,6 +32,7 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   const auto ready = sim->WaitForEvents("ready", 0, 1, 60s);
   if (ready.empty()) return nullptr;
   sim->gameFrame_ = WindowHandle(static_cast<std::uintptr_t>(ready.front()["window"].number()));
+  sim->processId_ = static_cast<uint32_t>(ready.front()["process"].number());
   SettleDisplay();
   return sim;
 }

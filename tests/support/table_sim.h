@@ -22,6 +22,8 @@ class TableSim {
   ~TableSim();
 
   WindowHandle gameFrame() const { return gameFrame_; }
+  // The table's process id, as the window system knows its windows' owner.
+  uint32_t processId() const { return processId_; }
   std::vector<Json> Log() const { return ReadJsonLines(logPath_); }
   std::vector<Json> Events(std::string_view kind) const;
 
@@ -43,6 +45,7 @@ class TableSim {
   std::unique_ptr<ChildProcess> process_;
   std::string logPath_;
   WindowHandle gameFrame_;
+  uint32_t processId_ = 0;
 };
 
 // Lets the display settle after windows appear, move or change.

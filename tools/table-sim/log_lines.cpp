@@ -73,9 +73,9 @@ std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> show
   return line + "}";
 }
 
-std::string ReadyLine(Mode mode, uint64_t window) {
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process) {
   return "{\"event\":\"ready\",\"mode\":" + JsonString(ModeName(mode)) +
-         ",\"window\":" + std::to_string(window) + "}";
+         ",\"window\":" + std::to_string(window) + ",\"process\":" + std::to_string(process) + "}";
 }
 
 std::string ExitLine(int rounds) {

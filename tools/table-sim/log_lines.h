@@ -27,7 +27,8 @@ std::string MouseLine(const MouseMessage& message, std::optional<Button> hit);
 // label's text, cell and whether the frame draws it.
 std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown,
                       std::span<const TextLabel> labels = {});
-std::string ReadyLine(Mode mode, uint64_t window);
+// The process id is the one the window system gives the window's owner.
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process);
 std::string ExitLine(int rounds);
 
 // `text` as a JSON string literal, quotes included.

@@ -119,7 +119,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(window, &paint);
       if (!app->ready) {
         app->ready = true;
-        app->session->LogReady(reinterpret_cast<uintptr_t>(window));
+        app->session->LogReady(reinterpret_cast<uintptr_t>(window), GetCurrentProcessId());
       }
       return 0;
     }

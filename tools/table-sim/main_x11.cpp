@@ -132,7 +132,7 @@ class TableWindow {
           Paint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
           if (!ready && event.xexpose.count == 0) {
             XSync(display_, False);
-            session_.LogReady(frame_);
+            session_.LogReady(frame_, static_cast<uint32_t>(getpid()));
             ready = true;
           }
           break;

@@ -101,7 +101,9 @@ TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
   return Reaction{laidOut, finished};
 }
 
-void TableSession::LogReady(uint64_t window) { sink_(ReadyLine(game_.mode(), window)); }
+void TableSession::LogReady(uint64_t window, uint32_t process) {
+  sink_(ReadyLine(game_.mode(), window, process));
+}
 
 void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }
 

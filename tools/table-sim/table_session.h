@@ -42,7 +42,7 @@ class TableSession {
   // went down on presses that button.
   Reaction OnMouse(const MouseMessage& message);
 
-  void LogReady(uint64_t window);
+  void LogReady(uint64_t window, uint32_t process);
   void LogExit();
 
   const BgraImage& frame() const { return frame_; }

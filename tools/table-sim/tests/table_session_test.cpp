@@ -65,7 +65,7 @@ TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   session.OnMouse(MouseMessage{kWmLButtonDown, 1, 400, 400});
   session.OnMouse(MouseMessage{kWmMouseWheel, 0xFF880000u, -3, 5});
   session.OnMouse(MouseMessage{kWmLButtonUp, 0, 400, 400});
-  session.LogReady(12345678901ull);
+  session.LogReady(12345678901ull, 4242);
   session.LogExit();
   ASSERT_EQ(lines_.size(), 7u);
   EXPECT_EQ(lines_[1], R"({"event":"mouse","msg":"WM_LBUTTONDOWN","wParam":1,"x":400,"y":400,)"
@@ -77,7 +77,7 @@ TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   EXPECT_EQ(lines_[4].substr(0, 52), R"({"event":"phase","phase":"banker","round":1,"shown":)");
   EXPECT_NE(lines_[4].find(R"({"name":"GrabBankerTemplate","x":)"), std::string::npos);
   EXPECT_NE(lines_[4].find(R"(},{"name":"NoGrabTemplate","x":)"), std::string::npos);
-  EXPECT_EQ(lines_[5], R"({"event":"ready","mode":"five","window":12345678901})");
+  EXPECT_EQ(lines_[5], R"({"event":"ready","mode":"five","window":12345678901,"process":4242})");
   EXPECT_EQ(lines_[6], R"({"event":"exit","rounds":0})");
   EXPECT_EQ(JsonString("a\"b\\c\n"), R"("a\"b\\c\u000a")");
 }
