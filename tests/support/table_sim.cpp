@@ -1,7 +1,9 @@
 #include "tests/support/table_sim.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace yunfan::testing_support {
@@ -19,6 +21,16 @@ std::string FreshLogPath() {
   return std::string(utf8.begin(), utf8.end());
 }
 
+// Says why a table did not come up, where the failing test's output shows it:
+// whether the process still ran and what it had logged.
+void ReportNotReady(ChildProcess& process, const std::string& logPath) {
+  const std::optional<int> exit = process.WaitForExit(0ms);
+  std::fprintf(stderr, "table-sim did not come up: %s; its log:\n",
+               exit ? ("it ended with " + std::to_string(*exit)).c_str() : "it still runs");
+  std::ifstream log(std::filesystem::path(std::u8string(logPath.begin(), logPath.end())));
+  for (std::string line; std::getline(log, line);) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
@@ -30,7 +42,10 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   // A loaded machine may take long to start it (the font cache, the window
   // manager).
   const auto ready = sim->WaitForEvents("ready", 0, 1, 60s);
-  if (ready.empty()) return nullptr;
+  if (ready.empty()) {
+    ReportNotReady(*sim->process_, sim->logPath_);
+    return nullptr;
+  }
   sim->gameFrame_ = WindowHandle(static_cast<std::uintptr_t>(ready.front()["window"].number()));
   sim->processId_ = static_cast<uint32_t>(ready.front()["process"].number());
   SettleDisplay();
