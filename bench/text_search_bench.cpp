@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +17,6 @@
 
 #include "bench/ui_screen.h"
 #include "bitmap/nearest_colour.h"
-#include "bitmap/palette.h"
-#include "bitmap/pixel_convert.h"
 #include "core/text_grid.h"
 #include "vision/text_pattern.h"
 #include "vision/text_search.h"
@@ -29,23 +26,6 @@ namespace {
 
 constexpr int32_t kWidth = bench::kScreenWidth;
 constexpr int32_t kHeight = bench::kScreenHeight;
-constexpr int32_t kStride = (kWidth + 3) / 4 * 4;
-
-std::vector<uint8_t> PaintScreen() {
-  const std::vector<uint8_t> bgra = bench::PaintUiScreen();
-  std::vector<uint8_t> bytes(std::size_t{kStride} * kHeight);
-  // Walking the painted rows from the last one stores the bottom row first.
-  const ConstPixelRows source{bgra.data() + std::size_t{kWidth} * 4 * (kHeight - 1),
-                              -std::ptrdiff_t{kWidth} * 4,
-                              kWidth,
-                              kHeight,
-                              32,
-                              {}};
-  const PixelRows target{bytes.data(), kStride, kWidth, kHeight, 8, Palette256()};
-  if (!ConvertPixels(source, target)) std::abort();
-  return bytes;
-}
-
 // "1234" as a 12-pixel font draws it: a cell 12 high and 4 x 12 / 2 wide,
 // the glyphs 6 wide with their baseline above the two bottom rows.
 TextGrid FourCharacters() {
@@ -72,16 +52,14 @@ TextGrid FourCharacters() {
 }
 
 struct Scene {
-  std::vector<uint8_t> screen = PaintScreen();
+  std::vector<uint8_t> screen = bench::PaintUiScreenIndices();
   TextPattern pattern = BuildTextPattern(FourCharacters());
   uint8_t black = NearestPalette256Index(0, 0, 0);
   uint8_t absentByte = 0;
 
   Scene() {
-    std::array<int64_t, 256> counts{};
-    for (const uint8_t byte : screen) ++counts[byte];
-    absentByte = static_cast<uint8_t>(std::ranges::find(counts, 0) - counts.begin());
-    Expect(counts[absentByte] == 0);
+    const std::array<int64_t, 256> counts = bench::ByteCounts(screen);
+    absentByte = bench::AbsentByte(counts);
     // Black is common, the text is absent.
     Expect(counts[black] > 10000);
     std::vector<MatchPoint> found;

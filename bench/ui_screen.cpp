@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "bitmap/palette.h"
+#include "bitmap/pixel_convert.h"
+
 namespace yunfan::bench {
 namespace {
 
@@ -135,5 +138,32 @@ class ScreenPainter {
 }  // namespace
 
 std::vector<uint8_t> PaintUiScreen() { return ScreenPainter().Paint(); }
+
+std::vector<uint8_t> PaintUiScreenIndices() {
+  const std::vector<uint8_t> bgra = PaintUiScreen();
+  std::vector<uint8_t> bytes(std::size_t{kScreenStride} * kScreenHeight);
+  // Walking the painted rows from the last one stores the bottom row first.
+  const ConstPixelRows source{bgra.data() + std::size_t{kScreenWidth} * 4 * (kScreenHeight - 1),
+                              -std::ptrdiff_t{kScreenWidth} * 4,
+                              kScreenWidth,
+                              kScreenHeight,
+                              32,
+                              {}};
+  const PixelRows target{bytes.data(), kScreenStride, kScreenWidth, kScreenHeight, 8, Palette256()};
+  if (!ConvertPixels(source, target)) std::abort();
+  return bytes;
+}
+
+std::array<int64_t, 256> ByteCounts(std::span<const uint8_t> bytes) {
+  std::array<int64_t, 256> counts{};
+  for (const uint8_t byte : bytes) ++counts[byte];
+  return counts;
+}
+
+uint8_t AbsentByte(const std::array<int64_t, 256>& counts) {
+  const auto absent = std::ranges::find(counts, 0);
+  if (absent == counts.end()) std::abort();
+  return static_cast<uint8_t>(absent - counts.begin());
+}
 
 }  // namespace yunfan::bench

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <limits>
 
 #include "vision/band_scan.h"
 #include "vision/byte_search.h"
 #include "vision/match_collect.h"
+#include "vision/pattern_scan.h"
 #include "vision/required_points.h"
 
 // How the search stays fast on screen captures: 64 places without the
@@ -62,17 +62,10 @@ class ReferenceSearch {
   // Calls onMatch(point) for each match in order until it returns true.
   template <typename OnMatch>
   void Run(const OnMatch& onMatch) const {
-    if (width_ <= 0 || height_ <= 0) return;
-    if (static_cast<int64_t>(pixels_.size()) < stride_ * height_) return;
-    for (int32_t r = 0; r < height_; ++r) {
-      for (int32_t x = 0; x < width_; ++x) {
-        const int32_t y = height_ - 1 - r;
-        const uint8_t a = pixels_[static_cast<std::size_t>(r * stride_ + x)];
-        if (!IsNear(a, target_, rule_.anchorTolerance)) continue;
-        if (!ForegroundPasses(x, y, a) || !BackgroundPasses(x, y, a)) continue;
-        if (onMatch(MatchPoint{x, y})) return;
-      }
-    }
+    ScanEveryPixel(pixels_, width_, height_, [&](int32_t x, int32_t y, uint8_t a) {
+      return IsNear(a, target_, rule_.anchorTolerance) && ForegroundPasses(x, y, a) &&
+             BackgroundPasses(x, y, a) && onMatch(MatchPoint{x, y});
+    });
   }
 
  private:
@@ -144,26 +137,8 @@ class PointList {
   template <typename Agrees>
   bool Reaches(const uint8_t* at, int64_t x, int64_t r, const ByteRows& image,
                const Agrees& agrees) const {
-    int64_t agreeing = 0;
-    int64_t missesLeft = missesAllowed_;
-    const std::size_t prefix = PrefixSize();
-    for (std::size_t i = 0; i < prefix; ++i) {
-      if (agrees(at[offsets_[i]])) {
-        if (++agreeing >= needed_) return true;
-      } else if (missesLeft-- == 0) {
-        return false;
-      }
-    }
-    for (std::size_t i = prefix; i < points_.size(); ++i) {
-      const int64_t px = x + points_[i].dx, pr = r + points_[i].dy;
-      if (px < 0 || px >= image.width || pr < 0 || pr >= image.height) return false;
-      if (agrees(at[offsets_[i]])) {
-        if (++agreeing >= needed_) return true;
-      } else if (missesLeft-- == 0) {
-        return false;
-      }
-    }
-    return false;
+    const auto pointAgrees = [&](std::size_t i) { return agrees(at[offsets_[i]]); };
+    return ReachesCount(points_, needed_, image, x, r, pointAgrees);
   }
 
  private:
@@ -172,40 +147,6 @@ class PointList {
   int64_t needed_;
   int64_t missesAllowed_;
 };
-
-// The smallest box, in offsets from the anchor, holding the anchor and the
-// given points.
-struct OffsetBox {
-  int64_t left = 0, right = 0, down = 0, up = 0;
-
-  void Add(std::span<const PatternOffset> points) {
-    for (const PatternOffset& p : points) {
-      left = std::min<int64_t>(left, p.dx);
-      right = std::max<int64_t>(right, p.dx);
-      down = std::min<int64_t>(down, p.dy);
-      up = std::max<int64_t>(up, p.dy);
-    }
-  }
-};
-
-int64_t Distance(const PatternOffset& a, const PatternOffset& b) {
-  return std::max(std::abs(int64_t{a.dx} - b.dx), std::abs(int64_t{a.dy} - b.dy));
-}
-
-// The index of the point farthest from both the anchor and `other`: a place
-// that shows the anchor's value by chance seldom shows it far away too.
-std::size_t FarthestPoint(std::span<const PatternOffset> points, const PatternOffset& other) {
-  std::size_t best = 0;
-  int64_t bestDistance = -1;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const int64_t d = std::min(Distance(points[i], {}), Distance(points[i], other));
-    if (d > bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
 
 // The test that picks the candidates worth examining: the anchor's value in
 // band, optionally a foreground point in a band wide enough for any value
@@ -265,12 +206,10 @@ class FastSearch {
     box.Add(foreground_.Prefix());
     if (backgroundExamined_) box.Add(background_.Prefix());
     // Candidates whose examined points would leave the image fail anyway.
-    const int64_t xLow = -box.left, xHigh = int64_t{image_.width} - 1 - box.right;
-    const int64_t rLow = -box.down, rHigh = int64_t{image_.height} - 1 - box.up;
-    if (xLow > xHigh || rLow > rHigh) return;
-    const CandidateFilter filter = MakeFilter();
-    for (int64_t r = rLow; r <= rHigh; ++r)
-      if (ScanRow(r, xLow, xHigh, filter, onMatch)) return;
+    ScanCandidates(image_, box, *anchorBand_, MakeFilter(),
+                   [&](const uint8_t* at, int64_t x, int64_t r) {
+                     return Matches(at, x, r) && onMatch(PointOf(image_, x, r));
+                   });
   }
 
  private:
@@ -283,8 +222,11 @@ class FastSearch {
   CandidateFilter MakeFilter() const {
     CandidateFilter filter{*anchorBand_, std::nullopt, {}, std::nullopt};
     if (foreground_.AllRequired()) {
-      const std::size_t first = FarthestPoint(foreground_.Prefix(), {});
-      const std::size_t second = FarthestPoint(foreground_.Prefix(), foreground_.point(first));
+      // Every foreground point is of the anchor's kind: none is preferred.
+      const auto none = [](const PatternOffset&) { return false; };
+      const std::size_t first = FarthestPoint(foreground_.Prefix(), {}, none);
+      const std::size_t second =
+          FarthestPoint(foreground_.Prefix(), foreground_.point(first), none);
       filter.foregroundOffsets = {foreground_.offset(first), foreground_.offset(second)};
       // A point near an anchor that is near the target is near the target
       // by both tolerances; beyond 255 every value is.
@@ -297,40 +239,6 @@ class FastSearch {
     return filter;
   }
 
-  template <typename OnMatch>
-  bool ScanRow(int64_t r, int64_t xLow, int64_t xHigh, const CandidateFilter& filter,
-               const OnMatch& onMatch) const {
-    const uint8_t* row = image_.row(static_cast<int32_t>(r));
-    int64_t x = xLow;
-#if defined(__SSE2__)
-    // Every load stays within the candidates' examined points, which lie
-    // inside the image's pixels. Most of a screen holds no pixel of the
-    // anchor's value, which one test rules out 64 places at a time.
-    for (x = SkipToBand64(row, x, xHigh, filter.anchorBand); xHigh - x + 1 >= 64;
-         x = SkipToBand64(row, x, xHigh, filter.anchorBand)) {
-      for (const int64_t end = x + 64; x < end; x += 16)
-        if (ScanBlock16(row, x, r, filter, onMatch)) return true;
-    }
-    for (; xHigh - x + 1 >= 16; x += 16)
-      if (ScanBlock16(row, x, r, filter, onMatch)) return true;
-#endif
-    for (; x <= xHigh; ++x)
-      if (filter.Passes(row + x) && Matches(row + x, x, r) && onMatch(PointOf(x, r))) return true;
-    return false;
-  }
-
-#if defined(__SSE2__)
-  template <typename OnMatch>
-  bool ScanBlock16(const uint8_t* row, int64_t x, int64_t r, const CandidateFilter& filter,
-                   const OnMatch& onMatch) const {
-    for (uint32_t mask = filter.Mask16(row + x); mask != 0; mask &= mask - 1) {
-      const int64_t place = x + std::countr_zero(mask);
-      if (Matches(row + place, place, r) && onMatch(PointOf(place, r))) return true;
-    }
-    return false;
-  }
-#endif
-
   bool Matches(const uint8_t* at, int64_t x, int64_t r) const {
     const uint8_t a = *at;
     const int32_t tolerance = rule_.pointTolerance;
@@ -338,10 +246,6 @@ class FastSearch {
     if (!foreground_.Reaches(at, x, r, image_, near)) return false;
     if (!backgroundExamined_) return true;
     return background_.Reaches(at, x, r, image_, [a](uint8_t value) { return value != a; });
-  }
-
-  MatchPoint PointOf(int64_t x, int64_t r) const {
-    return {static_cast<int32_t>(x), static_cast<int32_t>(image_.height - 1 - r)};
   }
 
   const ByteRows& image_;

@@ -3,8 +3,6 @@
 // its own size, as the Windows decoder gives a frame.
 #include <gif_lib.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,19 +13,9 @@
 namespace yunfan::platform::x11 {
 namespace {
 
-struct MemorySource {
-  const uint8_t* data;
-  std::size_t size;
-  std::size_t offset;
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
-  auto& source = *static_cast<MemorySource*>(gif->UserData);
-  const std::size_t wanted = count < 0 ? 0 : static_cast<std::size_t>(count);
-  const std::size_t given = std::min(wanted, source.size - source.offset);
-  std::memcpy(out, source.data + source.offset, given);
-  source.offset += given;
-  return static_cast<int>(given);
+  auto& source = *static_cast<PictureBytesReader*>(gif->UserData);
+  return static_cast<int>(source.Read(out, count < 0 ? 0 : static_cast<std::size_t>(count)));
 }
 
 struct GifCloser {
@@ -96,7 +84,7 @@ std::optional<DecodedPicture> ReadFrame(GifFileType* gif) {
 }  // namespace
 
 std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
-  MemorySource source{bytes.data(), bytes.size(), 0};
+  PictureBytesReader source(bytes);
   int error = 0;
   GifFile gif(DGifOpen(&source, ReadFromMemory, &error));
   if (!gif) return Failed("DGifOpen", error);

@@ -7,64 +7,28 @@
 set -uo pipefail
 yunfan=$1
 table_sim=$2
-work=$(mktemp -d)
-cleanup() {
-  for pid in ${bot:-} ${table:-} ${xvfb:-}; do kill -9 "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "display_goes_away: $*" >&2
-  echo "--- the bot's stderr:" >&2
-  cat "$work/yunfan.err" >&2
-  exit 1
-}
+name=display_goes_away
+source "$(dirname "$0")/bot_session.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$table_sim" --mode five --log "$work/table.log" >/dev/null 2>&1 &
-table=$!
-mkdir -p "$work/bin"
-printf '#!/bin/sh\nexit 0\n' >"$work/bin/iexplore.exe"
-chmod +x "$work/bin/iexplore.exe"
-PATH="$work/bin:$PATH" YF_SOAK_TICK_MS=50 "$yunfan" 2>"$work/yunfan.err" >/dev/null &
-bot=$!
-window=
-for _ in $(seq 1 200); do
-  window=$(xdotool search --name 'V2\.0' 2>/dev/null | head -n1)
-  [ -n "$window" ] && grep -q '"event":"ready"' "$work/table.log" 2>/dev/null && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the bot's window did not appear"
-xdotool windowmove "$window" 900 80
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 26)) $((Y + 32)) click 1
-sleep 0.3
+start_table_and_bot "$yunfan"
+open_table 200 900
 xdotool mousemove $((X + 212)) $((Y + 131)) click 1
 for _ in $(seq 1 100); do
-  [ "$(grep -c WM_LBUTTONDOWN "$work/table.log")" -ge 5 ] && break
+  [ "$(presses)" -ge 5 ] && break
   sleep 0.1
 done
-[ "$(grep -c WM_LBUTTONDOWN "$work/table.log")" -ge 5 ] || fail "the bot did not play"
+[ "$(presses)" -ge 5 ] || fail "the bot did not play"
 
 kill -9 "$xvfb"
 wait "$xvfb" 2>/dev/null
 xvfb=
-code=
-for _ in $(seq 1 100); do
-  if ! kill -0 "$bot" 2>/dev/null; then
-    wait "$bot"
-    code=$?
-    break
-  fi
-  sleep 0.1
-done
+await_bot_end 100
 [ -n "$code" ] || fail "the bot still runs 10 s after the display went away"
-bot=
 echo "exit code $code"
 cat "$work/yunfan.err"
 [ "$code" -lt 128 ] || fail "the bot was killed by signal $((code - 128))"

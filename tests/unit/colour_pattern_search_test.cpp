@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
 #include "vision/colour_pattern.h"
 
 namespace yunfan {
@@ -13,50 +14,19 @@ namespace {
 
 constexpr uint8_t kPaper = 200;
 
-// 8-bit pixel bytes as the searches take them: bottom row first, rows padded
-// to 4 bytes, the buffer exactly as long as that, so that any read past it
-// is caught by the address sanitizer. Pixels are addressed top down.
-class Pixels {
+using testing_support::Between;
+
+class Pixels : public testing_support::PixelBytes {
  public:
   Pixels(int32_t width, int32_t height, uint8_t fill = kPaper, uint8_t padding = 0)
-      : width_(width),
-        height_(height),
-        stride_((width + 3) / 4 * 4),
-        bytes_(static_cast<std::size_t>(stride_) * height, padding) {
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) at(x, y) = fill;
-  }
-
-  uint8_t& at(int32_t x, int32_t y) {
-    return bytes_[static_cast<std::size_t>(height_ - 1 - y) * stride_ + x];
-  }
-  bool Holds(int64_t x, int64_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-
-  void FillRandom(std::mt19937& random, const std::vector<uint8_t>& values) {
-    std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) at(x, y) = values[pick(random)];
-  }
+      : PixelBytes(width, height, fill, padding) {}
 
   // Draws the pattern with its anchor at (x, y), whatever lies inside.
   void Stamp(const ColourPattern& pattern, int32_t x, int32_t y) {
-    Put(x, y, pattern.anchorValue);
-    for (const PatternPoint& p : pattern.points) Put(int64_t{x} + p.dx, int64_t{y} - p.dy, p.value);
+    Put(x, y, static_cast<uint8_t>(pattern.anchorValue));
+    for (const PatternPoint& p : pattern.points)
+      Put(int64_t{x} + p.dx, int64_t{y} - p.dy, static_cast<uint8_t>(p.value));
   }
-
-  void Put(int64_t x, int64_t y, int32_t value) {
-    if (Holds(x, y))
-      at(static_cast<int32_t>(x), static_cast<int32_t>(y)) = static_cast<uint8_t>(value);
-  }
-
-  ByteRows rows() const { return {bytes_.data(), stride_, width_, height_}; }
-  std::span<const uint8_t> bytes() const { return bytes_; }
-  int32_t width() const { return width_; }
-  int32_t height() const { return height_; }
-
- private:
-  int32_t width_, height_, stride_;
-  std::vector<uint8_t> bytes_;
 };
 
 struct Settings {
@@ -92,10 +62,6 @@ void ExpectAgreesWithReference(const Pixels& image, const ColourPattern& pattern
                                    pattern.anchorValue, s.tolerance, s.percent);
   EXPECT_EQ(first, expected.empty() ? MatchPoint{} : expected.front());
   EXPECT_EQ(FirstOf(image, pattern, s), first);
-}
-
-int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
-  return std::uniform_int_distribution<int32_t>(low, high)(random);
 }
 
 // A pattern from a random picture of a few values, one of them background.

@@ -8,6 +8,7 @@
 #include "bitmap/bitmap_object.h"
 #include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
+#include "tests/support/painted_bmp.h"
 #include "vision/image_library.h"
 #include "vision/recognition_object.h"
 
@@ -15,6 +16,7 @@ namespace yunfan {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing_support::PaintedBmp;
 using Points = std::vector<ListPoint>;
 using Pattern = std::vector<PatternPoint>;
 
@@ -26,19 +28,10 @@ uint32_t ColourOfValue(uint8_t value) {
   return table[value * 4u] << 16 | table[value * 4u + 1] << 8 | table[value * 4u + 2];
 }
 
-// A 24-bit BMP file whose pixel (x, y) has colour f(x, y).
-Bytes Picture(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& f) {
-  新位图操作类 image;
-  EXPECT_TRUE(image.CreateBlank(width, height, 24));
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) image.WritePixel(x, y, f(x, y));
-  return image.ToBmpFileBytes();
-}
-
 // A picture of 8-bit values, rows from the top.
 Bytes PictureOfValues(std::vector<std::vector<uint8_t>> rows) {
-  return Picture(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()),
-                 [&](int32_t x, int32_t y) { return ColourOfValue(rows[y][x]); });
+  return PaintedBmp(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()),
+                    [&](int32_t x, int32_t y) { return ColourOfValue(rows[y][x]); });
 }
 
 // A button-like mark, 5 x 4: a red cross on white with black corners.
@@ -50,7 +43,7 @@ uint32_t MarkPixel(int32_t x, int32_t y) {
 // A grey picture with the mark's top-left corner at each point given.
 Bytes SceneWithMarks(int32_t width, int32_t height, std::vector<ListPoint> corners,
                      uint32_t ground = 0x808080) {
-  return Picture(width, height, [=](int32_t x, int32_t y) {
+  return PaintedBmp(width, height, [=](int32_t x, int32_t y) {
     for (const ListPoint& c : corners)
       if (x >= c.x && y >= c.y && x < c.x + 5 && y < c.y + 4) return MarkPixel(x - c.x, y - c.y);
     return ground;
@@ -58,7 +51,7 @@ Bytes SceneWithMarks(int32_t width, int32_t height, std::vector<ListPoint> corne
 }
 
 const Bytes& Mark() {
-  static const Bytes mark = Picture(5, 4, MarkPixel);
+  static const Bytes mark = PaintedBmp(5, 4, MarkPixel);
   return mark;
 }
 
@@ -98,8 +91,8 @@ TEST_F(RecognitionColourPatternTest, PicturesThatGiveNoPattern) {
        static_cast<int32_t>(ColourOfValue(9))},
       {"not a picture", Bytes{'B', 'M', 1, 2, 3}, -1},
       {"no bytes", Bytes{}, -1},
-      {"wider than a pattern may be", Picture(kMaxColourPatternSide + 1, 1, MarkPixel), -1},
-      {"higher than a pattern may be", Picture(1, kMaxColourPatternSide + 1, MarkPixel), -1},
+      {"wider than a pattern may be", PaintedBmp(kMaxColourPatternSide + 1, 1, MarkPixel), -1},
+      {"higher than a pattern may be", PaintedBmp(1, kMaxColourPatternSide + 1, MarkPixel), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,9 +104,9 @@ TEST_F(RecognitionColourPatternTest, PicturesThatGiveNoPattern) {
   // The largest picture allowed still builds.
   Pattern pattern;
   int32_t none = -1;
-  EXPECT_NE(
-      recogniser_.BuildColourPattern(Picture(kMaxColourPatternSide, 2, MarkPixel), none, pattern),
-      -1);
+  EXPECT_NE(recogniser_.BuildColourPattern(PaintedBmp(kMaxColourPatternSide, 2, MarkPixel), none,
+                                           pattern),
+            -1);
 }
 
 TEST_F(RecognitionColourPatternTest, ABackgroundOfZeroIsBlackAndAnOmittedOneIsNone) {
@@ -127,7 +120,7 @@ TEST_F(RecognitionColourPatternTest, ABackgroundOfZeroIsBlackAndAnOmittedOneIsNo
             (MatchPoint{6, 6}));
 
   Bytes whiteCorners = SceneWithMarks(20, 10, {}, kWhite);
-  const Bytes blackCornersGone = Picture(20, 10, [](int32_t x, int32_t y) {
+  const Bytes blackCornersGone = PaintedBmp(20, 10, [](int32_t x, int32_t y) {
     const bool inMark = x >= 6 && y >= 3 && x < 11 && y < 7;
     const uint32_t pixel = inMark ? MarkPixel(x - 6, y - 3) : kWhite;
     return pixel == kBlack ? kWhite : pixel;
@@ -146,7 +139,7 @@ TEST_F(RecognitionColourPatternTest, ImagePositionsAreThePicturesOwnAndTheCaches
   EXPECT_EQ(recogniser_.FindColourPatternInImage({}, std::nullopt), first);
   // A new pattern over the kept picture; a new picture for the kept pattern.
   EXPECT_EQ(recogniser_.FindColourPatternInImage(
-                {}, Picture(2, 2, [](int32_t, int32_t) { return kRed; })),
+                {}, PaintedBmp(2, 2, [](int32_t, int32_t) { return kRed; })),
             MatchPoint{});
   EXPECT_EQ(recogniser_.FindColourPatternInImage(SceneWithMarks(40, 40, {{1, 2}}), std::nullopt),
             MatchPoint{});
@@ -183,7 +176,7 @@ TEST_F(RecognitionColourPatternTest, FailuresEmptyTheCachesTheyReplace) {
   EXPECT_EQ(matches, (Points{{-7, -7}}));
   // A search that runs replaces the list, found or not.
   EXPECT_EQ(recogniser_.FindAllColourPatternsInImage(
-                matches, scene, Picture(2, 2, [](int32_t, int32_t) { return kRed; })),
+                matches, scene, PaintedBmp(2, 2, [](int32_t, int32_t) { return kRed; })),
             0);
   EXPECT_TRUE(matches.empty());
 }
@@ -194,7 +187,7 @@ TEST_F(RecognitionColourPatternTest, PercentComesBeforeTolerance) {
     ASSERT_GT(
         std::abs(recogniser_.ColourToPixelValue(colour) - recogniser_.ColourToPixelValue(0x808080)),
         70);
-  const Bytes scene = Picture(12, 8, [](int32_t x, int32_t y) {
+  const Bytes scene = PaintedBmp(12, 8, [](int32_t x, int32_t y) {
     const bool inMark = x >= 3 && y >= 2 && x < 8 && y < 6;
     return inMark && y > 2 ? MarkPixel(x - 3, y - 2) : 0x808080u;
   });

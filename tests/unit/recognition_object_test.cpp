@@ -9,29 +9,22 @@
 #include "bitmap/bitmap_object.h"
 #include "platform/grab.h"
 #include "platform/window.h"
+#include "tests/support/painted_bmp.h"
 #include "vision/image_library.h"
 
 namespace yunfan {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing_support::PaintedBmp;
 using Points = std::vector<ListPoint>;
 
 // Colours as 0x00BBGGRR, each a distinct entry of the 256-colour table.
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF,
                    kBlack = 0;
 
-// A 24-bit BMP file whose pixel (x, y) has colour f(x, y).
-Bytes Picture(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& f) {
-  新位图操作类 image;
-  EXPECT_TRUE(image.CreateBlank(width, height, 24));
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) image.WritePixel(x, y, f(x, y));
-  return image.ToBmpFileBytes();
-}
-
 Bytes Flat(int32_t width, int32_t height, uint32_t colour) {
-  return Picture(width, height, [colour](int32_t, int32_t) { return colour; });
+  return PaintedBmp(width, height, [colour](int32_t, int32_t) { return colour; });
 }
 
 // A template that occurs only where planted: a white frame around red.
@@ -41,14 +34,14 @@ uint32_t TemplatePixel(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 Bytes Template(int32_t width, int32_t height) {
-  return Picture(width, height,
-                 [=](int32_t x, int32_t y) { return TemplatePixel(x, y, width, height); });
+  return PaintedBmp(width, height,
+                    [=](int32_t x, int32_t y) { return TemplatePixel(x, y, width, height); });
 }
 
 // A black picture with the template planted at each top-left corner given.
 Bytes PictureWith(int32_t width, int32_t height, int32_t tw, int32_t th,
                   std::vector<ListPoint> corners) {
-  return Picture(width, height, [=](int32_t x, int32_t y) {
+  return PaintedBmp(width, height, [=](int32_t x, int32_t y) {
     for (const ListPoint& c : corners)
       if (x >= c.x && y >= c.y && x < c.x + tw && y < c.y + th)
         return TemplatePixel(x - c.x, y - c.y, tw, th);
@@ -119,7 +112,7 @@ TEST_F(RecognitionObjectTest, TemplateSearchFailuresAndCaches) {
 }
 
 TEST_F(RecognitionObjectTest, ColourSearchWalksPixelsBottomRowFirst) {
-  const Bytes picture = Picture(3, 2, [](int32_t x, int32_t y) {
+  const Bytes picture = PaintedBmp(3, 2, [](int32_t x, int32_t y) {
     if (y == 0) return x == 1 ? kGreen : kRed;
     return x == 1 ? kRed : kBlue;
   });
@@ -139,7 +132,7 @@ TEST_F(RecognitionObjectTest, ColourSearchNeverReturnsPaddingAndHonoursTolerance
   const uint32_t entry100 = 0x408080, entry102 = 0x4080C0, entry103 = 0x4080E0;
   ASSERT_EQ(recogniser_.ColourToPixelValue(entry102), 102);
   const Bytes picture =
-      Picture(2, 1, [=](int32_t x, int32_t) { return x == 0 ? entry103 : entry102; });
+      PaintedBmp(2, 1, [=](int32_t x, int32_t) { return x == 0 ? entry103 : entry102; });
   EXPECT_EQ(recogniser_.FindColourInImage(picture, entry100, 2), (MatchPoint{1, 0}));
   EXPECT_FALSE(recogniser_.FindColourInImage(Flat(2, 1, entry103), entry100, 2).found());
   EXPECT_FALSE(recogniser_.FindColourInImage({}, std::nullopt).found());  // nothing after a miss
@@ -184,10 +177,11 @@ TEST_F(RecognitionObjectTest, ConversionsOnManyThreadsAtOnceGiveTheSingleThreadR
   std::vector<uint32_t> colours;
   for (uint32_t i = 0; i < 48; ++i) colours.push_back((i * 0x3B1D57u + 0x0F0E0Du) & 0xFFFFFFu);
   const std::vector<Bytes> pictures = {
-      Picture(7, 3,
-              [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x2A1B3C + y * 0x55); }),
+      PaintedBmp(
+          7, 3,
+          [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x2A1B3C + y * 0x55); }),
       Flat(1, 1, kBlue),
-      Picture(13, 5, [](int32_t x, int32_t y) { return (x + y) % 2 ? kWhite : kRed; }),
+      PaintedBmp(13, 5, [](int32_t x, int32_t y) { return (x + y) % 2 ? kWhite : kRed; }),
       Bytes{'B', 'M', 1, 2, 3}};
   std::vector<int32_t> expectedValues;
   for (uint32_t colour : colours) expectedValues.push_back(PixelValueThroughBitmap(colour));

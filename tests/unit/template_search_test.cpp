@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
+
 namespace yunfan {
 namespace {
 
@@ -91,9 +93,7 @@ void ExpectAgreesWithReference(const Picture& image, const Picture& templ) {
   EXPECT_EQ(FindFirstTemplateReference(image.rows(), templ.rows()), first);
 }
 
-int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
-  return std::uniform_int_distribution<int32_t>(low, high)(random);
-}
+using testing_support::Between;
 
 // Stride as stored (a multiple of 4), or exactly the width so that nothing
 // lies after the last pixel of the buffer.

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
 #include "vision/text_pattern.h"
 
 namespace yunfan {
@@ -14,53 +15,22 @@ namespace {
 constexpr uint8_t kInk = 40;
 constexpr uint8_t kPaper = 200;
 
-// 8-bit pixel bytes as the searches take them: bottom row first, rows padded
-// to 4 bytes, the buffer exactly as long as that, so that any read past it
-// is caught by the address sanitizer. Pixels are addressed top down.
-class Pixels {
+using testing_support::Between;
+
+// Padding holds the ink, which no search may count as a pixel.
+class Pixels : public testing_support::PixelBytes {
  public:
   Pixels(int32_t width, int32_t height, uint8_t fill = kPaper, uint8_t padding = kInk)
-      : width_(width),
-        height_(height),
-        stride_((width + 3) / 4 * 4),
-        bytes_(static_cast<std::size_t>(stride_) * height, padding) {
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) at(x, y) = fill;
-  }
-
-  uint8_t& at(int32_t x, int32_t y) { return bytes_[IndexOf(x, y)]; }
-  bool Holds(int64_t x, int64_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-
-  void FillRandom(std::mt19937& random, const std::vector<uint8_t>& values) {
-    std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) at(x, y) = values[pick(random)];
-  }
+      : PixelBytes(width, height, fill, padding) {}
 
   // Draws the pattern with its anchor at (x, y): anchor and foreground in
   // `ink`, background in `paper`, whatever lies inside the image.
   void Stamp(const TextPatternView& pattern, int32_t x, int32_t y, uint8_t ink = kInk,
              uint8_t paper = kPaper) {
-    if (Holds(x, y)) at(x, y) = ink;
+    Put(x, y, ink);
     for (const PatternOffset& p : pattern.foreground) Put(x + p.dx, y - p.dy, ink);
     for (const PatternOffset& p : pattern.background) Put(x + p.dx, y - p.dy, paper);
   }
-
-  void Put(int64_t x, int64_t y, uint8_t value) {
-    if (Holds(x, y)) at(static_cast<int32_t>(x), static_cast<int32_t>(y)) = value;
-  }
-
-  std::span<const uint8_t> bytes() const { return bytes_; }
-  int32_t width() const { return width_; }
-  int32_t height() const { return height_; }
-
- private:
-  std::size_t IndexOf(int32_t x, int32_t y) const {
-    return static_cast<std::size_t>(height_ - 1 - y) * stride_ + x;
-  }
-
-  int32_t width_, height_, stride_;
-  std::vector<uint8_t> bytes_;
 };
 
 struct Settings {
@@ -116,10 +86,6 @@ void ExpectAgreesWithReference(const Pixels& image, const TextPatternView& patte
   Points exact;
   SearchTextPatternExactReference(exact, bytes, w, h, pattern, s.target);
   EXPECT_EQ(ExactOf(image, pattern, s.target), exact);
-}
-
-int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
-  return std::uniform_int_distribution<int32_t>(low, high)(random);
 }
 
 // A pattern from a random cell such as a short text gives: some rows and

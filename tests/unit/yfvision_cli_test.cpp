@@ -6,9 +6,8 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
-#include "tests/support/yfvision_run.h"
+#include "tests/support/yfvision_files_test.h"
 #include "tools/yfvision/cli.h"
-#include "vision/image_library.h"
 
 namespace yunfan {
 namespace {
@@ -20,25 +19,8 @@ constexpr uint32_t kRed = 0x0000FF, kWhite = 0xFFFFFF;
 
 using Outcome = testing_support::YfvisionOutcome;
 
-class YfvisionTest : public testing::Test {
+class YfvisionTest : public testing_support::YfvisionFilesTest {
  protected:
-  void SetUp() override {
-    ImageLibrary::Start();
-    dir_ = fs::temp_directory_path() /
-           ("yfvision-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    ImageLibrary::Stop();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  static Outcome Run(const std::vector<std::string>& arguments) {
-    return testing_support::RunYfvision(arguments);
-  }
-
   // Bad input: exit 2, nothing on stdout, one line on stderr that mentions
   // what was wrong.
   static void ExpectRefused(const std::vector<std::string>& arguments,
@@ -61,22 +43,6 @@ class YfvisionTest : public testing::Test {
     for (const auto& [x, y] : red) image.WritePixel(x, y, kRed);
     return WriteBytes(name, image.ToBmpFileBytes());
   }
-
-  std::string WriteBytes(const std::string& name, const Bytes& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-  }
-
-  std::string PathIn(const std::string& name) const {
-    const std::u8string utf8 = (dir_ / name).u8string();
-    return std::string(utf8.begin(), utf8.end());
-  }
-
-  fs::path dir_;
 };
 
 // The text commands, each round trip through a file that render-text writes,

@@ -2,64 +2,34 @@
 // bot planted in a larger scene.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
 #include "bitmap/nearest_colour.h"
 #include "bot/button_templates.h"
-#include "tests/support/yfvision_run.h"
+#include "tests/support/yfvision_files_test.h"
 #include "tools/yfvision/cli.h"
-#include "vision/image_library.h"
 
 namespace yunfan {
 namespace {
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kGround = 0x404040, kMagenta = 0xFF00FF;
 
 using Outcome = testing_support::YfvisionOutcome;
 
 // The hint button's picture, and scenes made from it.
-class YfvisionPatternTest : public testing::Test {
+class YfvisionPatternTest : public testing_support::YfvisionFilesTest {
  protected:
   void SetUp() override {
-    ImageLibrary::Start();
-    dir_ =
-        fs::temp_directory_path() /
-        ("yfvision-pattern-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    YfvisionFilesTest::SetUp();
     ASSERT_TRUE(button_.LoadFromBmpBytes(AllButtonTemplates()[0].bytes));
     width_ = button_.GetWidth();
     height_ = button_.GetHeight();
     corner_ = button_.ReadPixel(0, 0);
   }
-  void TearDown() override {
-    ImageLibrary::Stop();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  static Outcome Run(const std::vector<std::string>& arguments) {
-    return testing_support::RunYfvision(arguments);
-  }
-
-  std::string PathIn(const std::string& name) const {
-    const std::u8string utf8 = (dir_ / name).u8string();
-    return std::string(utf8.begin(), utf8.end());
-  }
-
   std::string Write(const std::string& name, 新位图操作类& image) {
-    const Bytes bytes = image.ToBmpFileBytes();
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return PathIn(name);
+    return WriteBytes(name, image.ToBmpFileBytes());
   }
 
   // A scene of `ground` with the button's top-left corner at (left, top);
@@ -92,7 +62,6 @@ class YfvisionPatternTest : public testing::Test {
 
   std::string Button() { return Changed("button.bmp", {}); }
 
-  fs::path dir_;
   新位图操作类 button_;
   int32_t width_ = 0, height_ = 0;
   uint32_t corner_ = 0;
