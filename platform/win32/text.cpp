@@ -162,10 +162,13 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
     const FontPtr made = MakeFont(font);
     if (!made || !DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour)) return false;
     GdiFlush();
+    // Reading a pixel back waits until the drawing has reached the screen,
+    // where a flush only hands it on (under Wine, to the X server's queue).
+    GetPixel(dc.get(), x, y);
   }
-  // The cell is marked once the glyphs have reached the screen: the window
-  // that repaints it may belong to another process and repaint at once, and
-  // a repaint before the glyphs arrived would leave them there for good.
+  // The cell is marked once the glyphs are on the screen: the window that
+  // repaints it may belong to another process and repaint at once, and a
+  // repaint before the glyphs arrived would leave them there for good.
   if (refresh) MarkCellForRepaint(hwnd, !window, x, y, utf8, font);
   return true;
 }
