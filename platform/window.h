@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/handles.h"
@@ -44,5 +46,28 @@ bool IsVisible(WindowHandle window);
 // top-level windows. std::nullopt for a dead handle, or when no window up
 // the tree names its process.
 std::optional<uint32_t> WindowOwner(WindowHandle window);
+
+// A top-level window that lies over part of another, as a person would name
+// it: on X11 the client window, not the window manager's frame around it.
+struct CoveringWindow {
+  WindowHandle window;
+  std::string title;      // UTF-8; may be empty
+  std::string className;  // X11: the class part of WM_CLASS; Win32: the registered class
+  Rect rect;              // outer rectangle in screen coordinates
+};
+
+// The shown top-level windows above `window`'s own top-level window in the
+// stacking order whose rectangles overlap `area` (screen coordinates),
+// topmost first. `window`'s own top-level window and its descendants are
+// never among them. Empty for a dead handle, with the failure recorded.
+std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& area);
+
+// How much the system stretches the window's pixels on their way to the
+// screen, in percent: on Win32 the scale of the window's monitor when the
+// window is not DPI-aware (Windows then draws it enlarged, smoothed); 100
+// when the window is aware or the scale is 100 %, and always on X11, which
+// stretches nothing. std::nullopt when the system cannot tell (a dead
+// handle, or a Windows without per-window awareness).
+std::optional<int32_t> SystemStretchPercent(WindowHandle window);
 
 }  // namespace yunfan::platform
