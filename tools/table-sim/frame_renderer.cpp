@@ -136,6 +136,18 @@ Size PictureSet::size(Button button) const {
   return Size{image.width, image.height};
 }
 
+PictureSet PictureSet::Restyled(const std::function<BgraImage(const BgraImage&)>& restyle) const {
+  PictureSet set = *this;
+  for (BgraImage& picture : set.pictures_) {
+    BgraImage other = restyle(picture);
+    if (other.width == picture.width && other.height == picture.height &&
+        other.pixels.size() == picture.pixels.size()) {
+      picture = std::move(other);
+    }
+  }
+  return set;
+}
+
 BgraImage RenderFrame(std::span<const PlacedButton> shown, const PictureSet& pictures,
                       const Colour& felt, std::span<const PaintedText> texts) {
   BgraImage frame;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,11 @@ class PictureSet {
     return pictures_[static_cast<std::size_t>(button)];
   }
   Size size(Button button) const;
+
+  // The same set with each picture replaced by `restyle` of it. A picture
+  // whose replacement has another size keeps its old picture, so the set's
+  // sizes (which decide that every phase fits) never change.
+  PictureSet Restyled(const std::function<BgraImage(const BgraImage&)>& restyle) const;
 
  private:
   std::array<BgraImage, kButtonCount> pictures_;

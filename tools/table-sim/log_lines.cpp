@@ -73,9 +73,11 @@ std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> show
   return line + "}";
 }
 
-std::string ReadyLine(Mode mode, uint64_t window, uint32_t process) {
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent) {
   return "{\"event\":\"ready\",\"mode\":" + JsonString(ModeName(mode)) +
-         ",\"window\":" + std::to_string(window) + ",\"process\":" + std::to_string(process) + "}";
+         ",\"window\":" + std::to_string(window) + ",\"process\":" + std::to_string(process) +
+         ",\"skin\":" + JsonString(SkinName(skin)) + ",\"scale\":" + std::to_string(scalePercent) +
+         "}";
 }
 
 std::string ExitLine(int rounds) {

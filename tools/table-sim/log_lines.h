@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/table-sim/mouse_message.h"
+#include "tools/table-sim/options.h"
 #include "tools/table-sim/table_game.h"
 #include "tools/table-sim/table_layout.h"
 #include "tools/table-sim/table_text.h"
@@ -27,8 +28,9 @@ std::string MouseLine(const MouseMessage& message, std::optional<Button> hit);
 // label's text, cell and whether the frame draws it.
 std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown,
                       std::span<const TextLabel> labels = {});
-// The process id is the one the window system gives the window's owner.
-std::string ReadyLine(Mode mode, uint64_t window, uint32_t process);
+// The process id is the one the window system gives the window's owner; the
+// skin and the scale in percent say how the frame is drawn.
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent);
 std::string ExitLine(int rounds);
 
 // `text` as a JSON string literal, quotes included.

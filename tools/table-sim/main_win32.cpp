@@ -194,10 +194,14 @@ bool RegisterClasses(HINSTANCE instance, const App& app) {
   return RegisterClassExW(&table) && RegisterClassExW(&frame) && RegisterClassExW(&panel);
 }
 
+// The frame as shown, stretched by the session's scale.
+int FrameWidth(const App& app) { return app.session->frame().width; }
+int FrameHeight(const App& app) { return app.session->frame().height; }
+
 HWND CreateTable(App& app, HINSTANCE instance, const std::string& title) {
   constexpr DWORD kStyle =
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  RECT bounds{0, 0, kFrameWidth + 2 * kFrameMargin, kFrameHeight + 2 * kFrameMargin};
+  RECT bounds{0, 0, FrameWidth(app) + 2 * kFrameMargin, FrameHeight(app) + 2 * kFrameMargin};
   AdjustWindowRectEx(&bounds, kStyle, FALSE, 0);
   return CreateWindowExW(0, Widen(kTableClass).c_str(), Widen(title).c_str(), kStyle,
                          kTablePosition, kTablePosition, bounds.right - bounds.left,
@@ -207,8 +211,8 @@ HWND CreateTable(App& app, HINSTANCE instance, const std::string& title) {
 HWND CreateChild(App& app, HINSTANCE instance, HWND parent, const char* className,
                  const std::string& title, int offset, DWORD extraStyle) {
   return CreateWindowExW(0, Widen(className).c_str(), Widen(title).c_str(),
-                         WS_CHILD | WS_VISIBLE | extraStyle, offset, offset, kFrameWidth,
-                         kFrameHeight, parent, nullptr, instance, &app);
+                         WS_CHILD | WS_VISIBLE | extraStyle, offset, offset, FrameWidth(app),
+                         FrameHeight(app), parent, nullptr, instance, &app);
 }
 
 bool CreateWindows(App& app, HINSTANCE instance, const WindowTree& tree, HWND& frame) {

@@ -109,7 +109,7 @@ class TableWindow {
     // The panel takes the frame's place, so the frame shows where it always does.
     const Window panel = tree.framePanel ? CreatePanel(felt) : 0;
     const int offset = panel ? 0 : kFrameMargin;
-    frame_ = CreateWindow(panel ? panel : table_, offset, offset, kFrameWidth, kFrameHeight, felt,
+    frame_ = CreateWindow(panel ? panel : table_, offset, offset, FrameWidth(), FrameHeight(), felt,
                           kFrameEvents);
     NameWindow(display_, atoms_, frame_, tree.frameTitle.c_str(), kGameFrameClass, nullptr);
 
@@ -163,9 +163,13 @@ class TableWindow {
   }
 
  private:
+  // The frame as shown, stretched by the session's scale.
+  int FrameWidth() const { return session_.frame().width; }
+  int FrameHeight() const { return session_.frame().height; }
+
   void CreateTable(Window root, const std::string& title) {
-    const int width = kFrameWidth + 2 * kFrameMargin;
-    const int height = kFrameHeight + 2 * kFrameMargin;
+    const int width = FrameWidth() + 2 * kFrameMargin;
+    const int height = FrameHeight() + 2 * kFrameMargin;
     table_ = CreateWindow(root, kTablePosition, kTablePosition, width, height, kMarginPixel,
                           StructureNotifyMask);
     // A fixed-size window placed where asked, with or without a manager.
@@ -197,8 +201,8 @@ class TableWindow {
   }
 
   Window CreatePanel(unsigned long background) {
-    const Window panel = CreateWindow(table_, kFrameMargin, kFrameMargin, kFrameWidth, kFrameHeight,
-                                      background, NoEventMask);
+    const Window panel = CreateWindow(table_, kFrameMargin, kFrameMargin, FrameWidth(),
+                                      FrameHeight(), background, NoEventMask);
     NameWindow(display_, atoms_, panel, kPanelTitle, kPanelClass, nullptr);
     return panel;
   }
@@ -253,7 +257,7 @@ class TableWindow {
   void Dispatch(const MouseMessage& message) {
     const TableSession::Reaction reaction = session_.OnMouse(message);
     if (reaction.redraw) {
-      Paint(0, 0, kFrameWidth, kFrameHeight);
+      Paint(0, 0, FrameWidth(), FrameHeight());
       XFlush(display_);
     }
     if (reaction.finished) done_ = true;

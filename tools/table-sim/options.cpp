@@ -64,9 +64,15 @@ std::optional<Decoy> ParseDecoy(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<Skin> ParseSkin(std::string_view text) {
+  if (text == "classic") return Skin::kClassic;
+  if (text == "alt") return Skin::kAlt;
+  return std::nullopt;
+}
+
 bool IsKnownOption(std::string_view name) {
   return name == "--mode" || name == "--seed" || name == "--log" || name == "--rounds" ||
-         name == "--felt" || name == "--decoy";
+         name == "--felt" || name == "--decoy" || name == "--skin" || name == "--scale";
 }
 
 ParsedArguments Failure(std::string message) {
@@ -90,6 +96,24 @@ std::string ApplyDecoy(std::string_view value, Options& options) {
   // Every decoy that parses differs from kNone, so kNone means not yet given.
   if (options.decoy != Decoy::kNone) return "--decoy given twice";
   options.decoy = *decoy;
+  return {};
+}
+
+std::string ApplySkin(std::string_view value, Options& options) {
+  const std::optional<Skin> skin = ParseSkin(value);
+  if (!skin) return "--skin must be classic or alt, not '" + std::string(value) + "'";
+  if (options.skin) return "--skin given twice";
+  options.skin = *skin;
+  return {};
+}
+
+std::string ApplyScale(std::string_view value, Options& options) {
+  const std::optional<uint64_t> percent = ParseUnsigned(value);
+  if (!percent || *percent < kMinScalePercent || *percent > kMaxScalePercent) {
+    return "--scale needs a percentage from 100 to 200, not '" + std::string(value) + "'";
+  }
+  if (options.scalePercent) return "--scale given twice";
+  options.scalePercent = static_cast<int>(*percent);
   return {};
 }
 
@@ -122,11 +146,17 @@ std::string ApplyOption(std::string_view name, std::string_view value, Options& 
     return ApplyFelt(value, options);
   } else if (name == "--decoy") {
     return ApplyDecoy(value, options);
+  } else if (name == "--skin") {
+    return ApplySkin(value, options);
+  } else if (name == "--scale") {
+    return ApplyScale(value, options);
   }
   return {};
 }
 
 }  // namespace
+
+std::string_view SkinName(Skin skin) { return skin == Skin::kAlt ? "alt" : "classic"; }
 
 ParsedArguments ParseArguments(std::span<const std::string> arguments) {
   Options options;
@@ -157,6 +187,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
 std::string_view UsageText() {
   return "usage: table-sim --mode five|tongbi|gallery [--seed N] [--log FILE]\n"
          "                 [--rounds N] [--felt RRGGBB] [--decoy KIND]\n"
+         "                 [--skin classic|alt] [--scale PERCENT]\n"
          "\n"
          "A stand-in card table: a window whose game frame shows the table's\n"
          "buttons and moves on when one is clicked.\n"
@@ -178,6 +209,14 @@ std::string_view UsageText() {
          "                                               appended\n"
          "                        grandchild-game-frame  game frame inside a\n"
          "                                               TABLE_PANEL child\n"
+         "  --skin classic|alt  the buttons' art: classic is the pictures the bot\n"
+         "                      carries; alt is other colours and lettering of\n"
+         "                      the same size in the same places, so that no\n"
+         "                      carried picture is found (default: classic)\n"
+         "  --scale PERCENT     draw the game frame PERCENT/100 times larger,\n"
+         "                      smoothed, as the system stretches a DPI-unaware\n"
+         "                      program; 100 to 200 (default: 100). The log gives\n"
+         "                      rectangles and takes clicks in the larger frame\n"
          "  --help              show this text\n";
 }
 

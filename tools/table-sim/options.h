@@ -21,6 +21,15 @@ enum class Decoy {
   kGrandchildGameFrame,  // the game frame sits inside a panel, not the table
 };
 
+// How the buttons are drawn: the art the bot carries, or other art of the same
+// size in the same places, as a client update would bring.
+enum class Skin { kClassic, kAlt };
+std::string_view SkinName(Skin skin);  // "classic", "alt"
+
+// The stretch a DPI-unaware client gets from the system, in percent.
+inline constexpr int kMinScalePercent = 100;
+inline constexpr int kMaxScalePercent = 200;
+
 struct Options {
   Mode mode = Mode::kFive;
   std::optional<uint64_t> seed;
@@ -30,6 +39,8 @@ struct Options {
   // absent.
   std::optional<std::array<uint8_t, 3>> felt;
   Decoy decoy = Decoy::kNone;
+  std::optional<Skin> skin;         // kClassic when absent
+  std::optional<int> scalePercent;  // 100 when absent
 };
 
 enum class ParseOutcome { kRun, kHelp, kError };

@@ -6,11 +6,19 @@
 #include <memory>
 #include <utility>
 
+#include "tools/table-sim/button_skin.h"
+#include "tools/table-sim/frame_scaling.h"
+
 namespace yunfan::table_sim {
 
 std::optional<TableSession> TableSession::Start(const Options& options, PictureSet pictures,
                                                 LineSink sink, std::string& error,
                                                 TextPainter painter) {
+  const int scale = options.scalePercent.value_or(100);
+  if (scale < kMinScalePercent || scale > kMaxScalePercent) {
+    error = "the scale must be from 100 to 200 percent, not " + std::to_string(scale);
+    return std::nullopt;
+  }
   // A seeded layout falls back to the fixed one, so checking the fixed layout
   // of every phase here means no later phase change can fail.
   for (const std::vector<Button>& buttons : AllButtonSets(options.mode)) {
@@ -33,7 +41,9 @@ TableSession::TableSession(const Options& options, PictureSet pictures, LineSink
       seed_(options.seed),
       roundsWanted_(options.rounds),
       felt_(options.felt.value_or(kFeltColour)),
-      pictures_(std::move(pictures)),
+      skin_(options.skin.value_or(Skin::kClassic)),
+      scalePercent_(options.scalePercent.value_or(100)),
+      pictures_(SkinnedPictures(pictures, skin_)),
       sink_(std::move(sink)),
       painter_(std::move(painter)),
       text_(options.seed, options.rounds) {}
@@ -53,10 +63,15 @@ bool TableSession::EnterPhase(std::string& error) {
             " phase do not fit in the table";
     return false;
   }
+  layout_.clear();
   shown_.clear();
-  for (std::size_t i = 0; i < buttons.size(); ++i) shown_.push_back({buttons[i], (*rects)[i]});
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    layout_.push_back({buttons[i], (*rects)[i]});
+    shown_.push_back({buttons[i], ScaleRect((*rects)[i], scalePercent_)});
+  }
   const std::vector<PaintedText> texts = PaintLabels();
-  frame_ = RenderFrame(shown_, pictures_, felt_, texts);
+  frame_ = ScaleFrame(RenderFrame(layout_, pictures_, felt_, texts), scalePercent_);
+  for (TextLabel& label : labels_) label.cell = ScaleRect(label.cell, scalePercent_);
   pressed_.reset();
   sink_(PhaseLine(game_.phase(), game_.round(), shown_, labels_));
   return true;
@@ -66,7 +81,7 @@ std::vector<PaintedText> TableSession::PaintLabels() {
   labels_ = text_.Labels(game_.round());
   std::vector<PaintedText> texts;
   for (TextLabel& label : labels_) {
-    if (!painter_ || !TextIsClear(label, shown_)) continue;
+    if (!painter_ || !TextIsClear(label, layout_)) continue;
     std::optional<TextGrid> glyphs = painter_(label.text);
     if (!glyphs) continue;
     label.drawn = true;
@@ -76,8 +91,10 @@ std::vector<PaintedText> TableSession::PaintLabels() {
 }
 
 std::optional<Button> TableSession::ButtonAt(int x, int y) const {
-  for (const PlacedButton& placed : shown_) {
-    if (placed.rect.contains(x, y)) return placed.button;
+  const int unscaledX = UnscalePoint(x, scalePercent_);
+  const int unscaledY = UnscalePoint(y, scalePercent_);
+  for (const PlacedButton& placed : layout_) {
+    if (placed.rect.contains(unscaledX, unscaledY)) return placed.button;
   }
   return std::nullopt;
 }
@@ -102,7 +119,7 @@ TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
 }
 
 void TableSession::LogReady(uint64_t window, uint32_t process) {
-  sink_(ReadyLine(game_.mode(), window, process));
+  sink_(ReadyLine(game_.mode(), window, process, skin_, scalePercent_));
 }
 
 void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }

@@ -45,13 +45,18 @@ class TableSession {
   void LogReady(uint64_t window, uint32_t process);
   void LogExit();
 
+  // The frame as the window shows it, stretched by the scale.
   const BgraImage& frame() const { return frame_; }
   const TableGame& game() const { return game_; }
+  // The shown buttons and the table's text as the current frame has them, in
+  // the window's (stretched) client coordinates, as the log gives them.
   const std::vector<PlacedButton>& shown() const { return shown_; }
-  // The table's text as the current frame has it.
   const std::vector<TextLabel>& labels() const { return labels_; }
   // The table's background, blue, green, red; windows fill with it too.
   const std::array<uint8_t, 3>& felt() const { return felt_; }
+  Skin skin() const { return skin_; }
+  int scalePercent() const { return scalePercent_; }
+  // The button under a point of the window's client area.
   std::optional<Button> ButtonAt(int x, int y) const;
 
  private:
@@ -63,10 +68,13 @@ class TableSession {
   std::optional<uint64_t> seed_;
   std::optional<int> roundsWanted_;
   std::array<uint8_t, 3> felt_;
+  Skin skin_;
+  int scalePercent_;
   PictureSet pictures_;
   LineSink sink_;
   TextPainter painter_;
   TableText text_;
+  std::vector<PlacedButton> layout_;  // where the frame is drawn at 100 %
   std::vector<PlacedButton> shown_;
   std::vector<TextLabel> labels_;
   BgraImage frame_;

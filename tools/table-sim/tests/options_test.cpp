@@ -31,6 +31,32 @@ TEST(TableSimOptions, AcceptsEveryOptionInBothSpellings) {
   EXPECT_FALSE(bare.options.rounds);
   EXPECT_FALSE(bare.options.felt);
   EXPECT_EQ(bare.options.decoy, Decoy::kNone);
+  EXPECT_FALSE(bare.options.skin);
+  EXPECT_FALSE(bare.options.scalePercent);
+}
+
+TEST(TableSimOptions, SkinAndScaleInBothSpellings) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<Skin> skin;
+    std::optional<int> scale;
+  };
+  const std::vector<Case> cases{
+      {{"--mode", "five", "--skin", "alt"}, Skin::kAlt, std::nullopt},
+      {{"--skin=classic", "--mode=five"}, Skin::kClassic, std::nullopt},
+      {{"--mode", "five", "--scale", "125"}, std::nullopt, 125},
+      {{"--mode", "five", "--scale=100"}, std::nullopt, 100},
+      {{"--mode", "five", "--scale", "200"}, std::nullopt, 200},
+      {{"--scale", "133", "--mode", "gallery", "--skin", "alt"}, Skin::kAlt, 133},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.skin, c.skin) << c.arguments[1];
+    EXPECT_EQ(parsed.options.scalePercent, c.scale) << c.arguments[1];
+  }
+  EXPECT_EQ(SkinName(Skin::kClassic), "classic");
+  EXPECT_EQ(SkinName(Skin::kAlt), "alt");
 }
 
 TEST(TableSimOptions, EveryModeHasItsName) {
@@ -86,7 +112,8 @@ TEST(TableSimOptions, HelpWinsWhereverItStands) {
   EXPECT_EQ(Parse({"--mode", "five", "--help"}).outcome, ParseOutcome::kHelp);
   for (const std::string_view option :
        {"--mode five|tongbi|gallery", "--felt RRGGBB", "--decoy KIND", "no-trailing-space",
-        "no-game-frame", "grandchild-game-frame", "gallery, which never completes one"}) {
+        "no-game-frame", "grandchild-game-frame", "gallery, which never completes one",
+        "--skin classic|alt", "--scale PERCENT", "100 to 200"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -130,6 +157,23 @@ TEST(TableSimOptions, BadArgumentsGiveOneLineErrors) {
       {"--mode", "five", "--decoy", "no-game-frame "},
       {"--mode", "five", "--decoy", "no-game-frame", "--decoy", "no-game-frame"},
       {"--felt", "123456", "--decoy", "no-game-frame"},
+      {"--mode", "five", "--skin"},
+      {"--mode", "five", "--skin", ""},
+      {"--mode", "five", "--skin", "Alt"},
+      {"--mode", "five", "--skin", "modern"},
+      {"--mode", "five", "--skin", "alt", "--skin", "classic"},
+      {"--mode", "five", "--scale"},
+      {"--mode", "five", "--scale", ""},
+      {"--mode", "five", "--scale", "99"},
+      {"--mode", "five", "--scale", "201"},
+      {"--mode", "five", "--scale", "0"},
+      {"--mode", "five", "--scale", "-125"},
+      {"--mode", "five", "--scale", "125%"},
+      {"--mode", "five", "--scale", "1.25"},
+      {"--mode", "five", "--scale", " 125"},
+      {"--mode", "five", "--scale", "18446744073709551741"},
+      {"--mode", "five", "--scale", "125", "--scale", "125"},
+      {"--skin", "alt", "--scale", "125"},
   };
   for (const auto& arguments : bad) {
     const ParsedArguments parsed = Parse(arguments);

@@ -77,7 +77,8 @@ TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   EXPECT_EQ(lines_[4].substr(0, 52), R"({"event":"phase","phase":"banker","round":1,"shown":)");
   EXPECT_NE(lines_[4].find(R"({"name":"GrabBankerTemplate","x":)"), std::string::npos);
   EXPECT_NE(lines_[4].find(R"(},{"name":"NoGrabTemplate","x":)"), std::string::npos);
-  EXPECT_EQ(lines_[5], R"({"event":"ready","mode":"five","window":12345678901,"process":4242})");
+  EXPECT_EQ(lines_[5], R"({"event":"ready","mode":"five","window":12345678901,"process":4242,)"
+                       R"("skin":"classic","scale":100})");
   EXPECT_EQ(lines_[6], R"({"event":"exit","rounds":0})");
   EXPECT_EQ(JsonString("a\"b\\c\n"), R"("a\"b\\c\u000a")");
 }
