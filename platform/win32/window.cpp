@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/failure.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
@@ -13,6 +15,72 @@ using win32::AsHwnd;
 using win32::Succeeded;
 using win32::ToHandle;
 using win32::Widen;
+
+namespace {
+
+// The per-window DPI calls came with Windows 10 (1607) and shcore with 8.1;
+// looked up at run time, so the program still starts where they are missing.
+template <typename Function>
+Function LookUp(HMODULE module, const char* name) {
+  return module == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+struct LibraryDeleter {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using OwnedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
+
+using GetWindowContext = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+using ContextsEqual = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+using SetThreadContext = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+// GetDpiForMonitor; 0 is MDT_EFFECTIVE_DPI.
+using MonitorDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kEffectiveDpi = 0;
+
+struct DpiFunctions {
+  GetWindowContext windowContext = nullptr;
+  ContextsEqual equal = nullptr;
+  SetThreadContext setThreadContext = nullptr;
+  OwnedLibrary shcore;
+  MonitorDpi monitorDpi = nullptr;
+};
+
+const DpiFunctions& Dpi() {
+  static const DpiFunctions functions = [] {
+    DpiFunctions found;
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    found.windowContext = LookUp<GetWindowContext>(user32, "GetWindowDpiAwarenessContext");
+    found.equal = LookUp<ContextsEqual>(user32, "AreDpiAwarenessContextsEqual");
+    found.setThreadContext = LookUp<SetThreadContext>(user32, "SetThreadDpiAwarenessContext");
+    found.shcore.reset(LoadLibraryW(L"shcore.dll"));
+    found.monitorDpi = LookUp<MonitorDpi>(found.shcore.get(), "GetDpiForMonitor");
+    return found;
+  }();
+  return functions;
+}
+
+// A thread that is not DPI-aware is told 96 for every monitor, so the
+// monitor's real scale is asked for as an aware thread; the thread's own
+// awareness comes back when the scope ends.
+class AwareThreadScope {
+ public:
+  explicit AwareThreadScope(SetThreadContext set)
+      : set_(set),
+        previous_(set == nullptr ? nullptr : set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) {}
+  ~AwareThreadScope() {
+    if (previous_ != nullptr) set_(previous_);
+  }
+  AwareThreadScope(const AwareThreadScope&) = delete;
+  AwareThreadScope& operator=(const AwareThreadScope&) = delete;
+
+ private:
+  SetThreadContext set_;
+  DPI_AWARENESS_CONTEXT previous_;
+};
+
+}  // namespace
 
 WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view className,
                                        std::string_view title) {
@@ -54,6 +122,47 @@ std::optional<uint32_t> WindowOwner(WindowHandle window) {
                  "GetWindowThreadProcessId"))
     return std::nullopt;
   return static_cast<uint32_t>(process);
+}
+
+std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
+  HWND hwnd = AsHwnd(window);
+  if (!IsWindow(hwnd)) {
+    RecordFailure("GetWindowDpiAwarenessContext", "no such window");
+    return std::nullopt;
+  }
+  const DpiFunctions& dpi = Dpi();
+  if (dpi.windowContext == nullptr || dpi.equal == nullptr) {
+    RecordFailure("GetWindowDpiAwarenessContext", "this Windows has no per-window DPI awareness");
+    return std::nullopt;
+  }
+  DPI_AWARENESS_CONTEXT context = dpi.windowContext(hwnd);
+  if (context == nullptr) {
+    win32::Failed("GetWindowDpiAwarenessContext");
+    return std::nullopt;
+  }
+  const bool unaware = dpi.equal(context, DPI_AWARENESS_CONTEXT_UNAWARE) != FALSE ||
+                       dpi.equal(context, DPI_AWARENESS_CONTEXT_UNAWARE_GDISCALED) != FALSE;
+  if (!unaware) return 100;
+  if (dpi.monitorDpi == nullptr) {
+    RecordFailure("GetDpiForMonitor", "shcore.dll has no GetDpiForMonitor");
+    return std::nullopt;
+  }
+  HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+  UINT dpiX = 0, dpiY = 0;
+  HRESULT result = E_FAIL;
+  {
+    AwareThreadScope aware(dpi.setThreadContext);
+    result = dpi.monitorDpi(monitor, kEffectiveDpi, &dpiX, &dpiY);
+  }
+  if (FAILED(result)) {
+    win32::Failed("GetDpiForMonitor", static_cast<DWORD>(result));
+    return std::nullopt;
+  }
+  if (dpiX == 0) {
+    RecordFailure("GetDpiForMonitor", "the monitor has no resolution");
+    return std::nullopt;
+  }
+  return static_cast<int32_t>((dpiX * 100 + 48) / 96);
 }
 
 }  // namespace yunfan::platform

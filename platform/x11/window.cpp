@@ -232,4 +232,12 @@ std::optional<uint32_t> WindowOwner(WindowHandle window) {
   return std::nullopt;
 }
 
+// X draws every window at its own pixels; only a live window is answered for.
+std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
+  Display* display = Connection();
+  if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;
+  if (!AttributesOf(display, XWindowOf(window))) return std::nullopt;
+  return 100;
+}
+
 }  // namespace yunfan::platform
