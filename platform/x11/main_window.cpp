@@ -304,6 +304,9 @@ class WindowHost {
     HostRegistry::Remove(serial_);
     Destroy();
     window_.reset();
+    // The platform's other connection asks the server about windows, so the
+    // X window is gone for it once the object is, as a Win32 one is.
+    if (fl_display != nullptr) XFlush(fl_display);
     if (std::this_thread::get_id() == windowThread_) Fl::unlock();
   }
 
@@ -318,6 +321,9 @@ class WindowHost {
     BuildWindow(description);
     for (ControlDescription& control : description.controls) AddControl(control);
     window_->show();
+    // Sent now rather than at the first wait, so the window exists for the
+    // platform's other connection as soon as Create returns.
+    if (fl_display != nullptr) XFlush(fl_display);
     if (window_->shown()) return true;
     destroying_ = nullptr;  // a window that never existed is not reported
     return false;
@@ -399,10 +405,21 @@ class WindowHost {
     const int32_t outerHeight = ClampSize(description.outerHeight);
     const int clientWidth = std::max(outerWidth - kFrameWidth, int32_t{1});
     const int clientHeight = std::max(outerHeight - kFrameHeight, int32_t{1});
-    int screenX = 0, screenY = 0, screenWidth = 0, screenHeight = 0;
-    Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight, 0);
-    const int left = screenX + (screenWidth - outerWidth) / 2 + kFrameLeft;
-    const int top = screenY + (screenHeight - outerHeight) / 2 + kFrameTop;
+    int outerLeft = 0, outerTop = 0;
+    if (description.outerPosition) {
+      outerLeft = std::clamp(description.outerPosition->x, -kMaxCoordinate, kMaxCoordinate);
+      outerTop = std::clamp(description.outerPosition->y, -kMaxCoordinate, kMaxCoordinate);
+    } else {
+      int screenX = 0, screenY = 0, screenWidth = 0, screenHeight = 0;
+      Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight, 0);
+      outerLeft = screenX + (screenWidth - outerWidth) / 2;
+      outerTop = screenY + (screenHeight - outerHeight) / 2;
+    }
+    // A window made at a place is shown there: FLTK hands the place to a
+    // window manager as the user's own choice, which it keeps, putting its
+    // frame around the client where the notional frame would be.
+    const int left = outerLeft + kFrameLeft;
+    const int top = outerTop + kFrameTop;
 
     Fl_Group::current(nullptr);
     window_ = std::make_unique<Fl_Double_Window>(left, top, clientWidth, clientHeight);
