@@ -6,15 +6,20 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/geometry.h"
 #include "platform/failure.h"
@@ -200,18 +205,235 @@ bool IsGrabbableSize(int64_t width, int64_t height, std::string_view call) {
   return false;
 }
 
+struct RegionDeleter {
+  void operator()(_XRegion* region) const { XDestroyRegion(region); }
+};
+using RegionPtr = std::unique_ptr<_XRegion, RegionDeleter>;
+
+RegionPtr EmptyRegion() { return RegionPtr(XCreateRegion()); }
+
+void AddRect(Region region, int x, int y, int width, int height) {
+  XRectangle rect{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                  static_cast<unsigned short>(height)};
+  XUnionRectWithRegion(&rect, region, region);
+}
+
+// The root's child that holds the window (a window manager's frame when there
+// is one), or None for the root or a dead window.
+Window TopLevelOf(Display* display, Window window) {
+  const Window root = DefaultRootWindow(display);
+  for (Window current = window; current != root && current != None;) {
+    Window rootOfTree = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, current, &rootOfTree, &parent, &children, &count) == 0) return None;
+    if (children != nullptr) XFree(children);
+    if (parent == root) return current;
+    current = parent;
+  }
+  return None;
+}
+
+// The parts of `window` and its descendants that repaint themselves when
+// exposed (someone selected Expose on them), in `topLevel`'s coordinates.
+// Parts only the server paints, with the window's background, are whole as
+// soon as they are exposed.
+RegionPtr SelfPaintedArea(Display* display, Window window, Window topLevel) {
+  RegionPtr area = EmptyRegion();
+  std::vector<Window> pending{window};
+  while (!pending.empty()) {
+    const Window current = pending.back();
+    pending.pop_back();
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, current, &attributes) == 0 ||
+        attributes.c_class == InputOnly || attributes.map_state != IsViewable)
+      continue;
+    int x = 0, y = 0;
+    Window child = None;
+    if ((attributes.all_event_masks & ExposureMask) != 0 &&
+        XTranslateCoordinates(display, current, topLevel, 0, 0, &x, &y, &child))
+      AddRect(area.get(), x, y, attributes.width, attributes.height);
+    Window rootOfTree = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, current, &rootOfTree, &parent, &children, &count) == 0) continue;
+    pending.insert(pending.end(), children, children + count);
+    if (children != nullptr) XFree(children);
+  }
+  return area;
+}
+
 // Redirecting the top-level windows keeps each one's image in a pixmap of its
 // own, so that a covered window can still be read. Automatic redirection
-// leaves the screen as it was.
-void RedirectTopLevelWindowsOnce(Display* display) {
-  static std::once_flag redirected;
-  std::call_once(redirected, [display] {
-    int event = 0, error = 0;
-    if (!XCompositeQueryExtension(display, &event, &error)) return;
+// leaves the screen as it was. But a window newly redirected gets in its
+// pixmap only what the screen showed of it: the server paints the rest with
+// the window's background and sends its client Expose events, and until the
+// client has repainted those parts, the pixmap lacks them (a covered table
+// would show its felt and nothing on it). So every viewable top-level window
+// is watched with DAMAGE from before the redirection: a part exposed is
+// damaged first by the server's background and then by the client's
+// repainting, and it is whole once it has been damaged twice. (The client
+// may repaint before this connection hears of the first, so the order of
+// the events, not their time, tells which is which.)
+class Redirection {
+ public:
+  static Redirection& Of(Display* display) {
+    static Redirection redirection(display);
+    return redirection;
+  }
+
+  // Waits, up to `limit`, until the parts of `window` exposed by the
+  // redirection have been repainted. False, with the failure recorded, when
+  // they were not in time or cannot be watched.
+  bool WaitUntilWhole(Window window, std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    if (watches_.empty()) return true;
+    ErrorTrap trap(display_);
+    const Window topLevel = TopLevelOf(display_, window);
+    if (watches_.count(topLevel) == 0) return true;
+    if (damageEventBase_ < 0) {
+      RecordFailure("GrabWindow",
+                    "the window was covered when this process began reading windows' own images, "
+                    "and without the X server's DAMAGE extension there is no telling when it has "
+                    "repainted the covered parts");
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      TakeDamage();
+      if (watches_.count(topLevel) == 0) return true;
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    RecordFailure("GrabWindow",
+                  "the window has not repainted, within " + std::to_string(limit.count()) +
+                      " ms, the parts other windows covered when this process began reading "
+                      "windows' own images; its image would not be whole");
+    return false;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kSettle{20};
+
+  struct Watch {
+    Damage damage = None;
+    RegionPtr exposed = EmptyRegion();  // what the client has to repaint
+    RegionPtr once = EmptyRegion();     // damaged
+    RegionPtr twice = EmptyRegion();    // damaged again
+    std::chrono::steady_clock::time_point lastDamage{};
+    std::optional<std::chrono::steady_clock::time_point> repaintedAt;
+
+    // An exposed part is damaged first by the server's background, then by
+    // the client's repainting.
+    bool Repainted() const {
+      const RegionPtr missing = EmptyRegion();
+      XSubtractRegion(exposed.get(), twice.get(), missing.get());
+      return XEmptyRegion(missing.get()) != 0;
+    }
+  };
+
+  explicit Redirection(Display* display) : display_(display) {
+    int compositeEvent = 0, error = 0;
+    if (!XCompositeQueryExtension(display, &compositeEvent, &error)) return;
+    const bool damage = XDamageQueryExtension(display, &damageEventBase_, &error) != 0;
+    if (!damage) damageEventBase_ = -1;
     ErrorTrap trap(display);
-    XCompositeRedirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
-  });
-}
+    const Window root = DefaultRootWindow(display);
+    Window rootOfTree = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootOfTree, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.c_class == InputOnly || attributes.map_state != IsViewable)
+          continue;
+        // What the screen shows is copied whole; of the rest, the parts that
+        // only the server paints (no one asked for their Expose events) are
+        // whole once painted with the background.
+        const RegionPtr shown = ShownPart(children[i], attributes);
+        RegionPtr exposed = SelfPaintedArea(display, children[i], children[i]);
+        const RegionPtr all = EmptyRegion();
+        AddRect(all.get(), 0, 0, attributes.width, attributes.height);
+        XIntersectRegion(exposed.get(), all.get(), exposed.get());
+        XSubtractRegion(exposed.get(), shown.get(), exposed.get());
+        if (XEmptyRegion(exposed.get())) continue;
+        Watch& watch = watches_[children[i]];
+        watch.exposed = std::move(exposed);
+        if (damage) watch.damage = XDamageCreate(display, children[i], XDamageReportRawRectangles);
+      }
+      if (children != nullptr) XFree(children);
+    }
+    XCompositeRedirectSubwindows(display, root, CompositeRedirectAutomatic);
+    // Every background the redirection painted is reported before the reply.
+    XSync(display, False);
+    if (damage) TakeDamage();
+  }
+
+  // What the screen shows of a top-level window, in its own coordinates:
+  // what the redirection copies into its pixmap.
+  RegionPtr ShownPart(Window topLevel, const XWindowAttributes& attributes) const {
+    const int x = attributes.x + attributes.border_width;
+    const int y = attributes.y + attributes.border_width;
+    RegionPtr shown = EmptyRegion();
+    AddRect(shown.get(), 0, 0, attributes.width, attributes.height);
+    const RegionPtr screen = EmptyRegion();
+    AddRect(screen.get(), -x, -y, DisplayWidth(display_, DefaultScreen(display_)),
+            DisplayHeight(display_, DefaultScreen(display_)));
+    XIntersectRegion(shown.get(), screen.get(), shown.get());
+    const Rect area{x, y, x + attributes.width, y + attributes.height};
+    for (const CoveringWindow& above : WindowsCovering(WindowHandle(topLevel), area)) {
+      const RegionPtr covered = EmptyRegion();
+      AddRect(covered.get(), above.rect.left - x, above.rect.top - y,
+              static_cast<int>(above.rect.width()), static_cast<int>(above.rect.height()));
+      XSubtractRegion(shown.get(), covered.get(), shown.get());
+    }
+    return shown;
+  }
+
+  // Takes in the damage reported since the last call; a window with nothing
+  // left to repaint for a while is watched no longer, so that its later
+  // drawing does not pile up as events nobody reads.
+  void TakeDamage() {
+    XEvent event{};
+    while (XCheckTypedEvent(display_, damageEventBase_ + XDamageNotify, &event)) {
+      const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      const auto watched = watches_.find(notify.drawable);
+      if (watched == watches_.end()) continue;
+      Watch& watch = watched->second;
+      const RegionPtr damaged = EmptyRegion();
+      AddRect(damaged.get(), notify.area.x, notify.area.y, notify.area.width, notify.area.height);
+      const RegionPtr again = EmptyRegion();
+      XIntersectRegion(watch.once.get(), damaged.get(), again.get());
+      XUnionRegion(watch.twice.get(), again.get(), watch.twice.get());
+      XUnionRegion(watch.once.get(), damaged.get(), watch.once.get());
+      watch.lastDamage = std::chrono::steady_clock::now();
+    }
+    // A client may repaint a part in several requests (a fill, then what
+    // lies on it): once it has drawn over every exposed part, it is given a
+    // moment to finish, or until it draws nothing for that long.
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = watches_.begin(); it != watches_.end();) {
+      Watch& watch = it->second;
+      if (!watch.repaintedAt && watch.Repainted()) watch.repaintedAt = now;
+      if (watch.repaintedAt &&
+          (now - *watch.repaintedAt >= kSettle || now - watch.lastDamage >= kSettle)) {
+        XDamageDestroy(display_, it->second.damage);
+        it = watches_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  Display* display_;
+  std::mutex mutex_;
+  int damageEventBase_ = -1;
+  // The top-level windows with exposed parts not yet repainted.
+  std::map<Window, Watch> watches_;
+};
+
+void RedirectTopLevelWindowsOnce(Display* display) { Redirection::Of(display); }
 
 // Reads the part of the rectangle that lies inside a drawable of the given
 // size; the rest of the picture is black.
@@ -270,6 +492,9 @@ bool GrabWindow(WindowHandle window,
   RedirectTopLevelWindowsOnce(display);
   const auto rect = WindowRect(window);
   if (!rect || !IsGrabbableSize(rect->width(), rect->height(), "GrabWindow")) return false;
+  if (!Redirection::Of(display).WaitUntilWhole(static_cast<Window>(window.value()),
+                                               std::chrono::seconds(1)))
+    return false;
   // An X window has no frame of its own: its client area is all of it.
   const WindowPlacement placement{*rect, {rect->left, rect->top}};
   return Grab(display, static_cast<Drawable>(window.value()), 0, 0, static_cast<int>(rect->width()),

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -142,6 +143,24 @@ std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
 
 Window XWindowOf(WindowHandle window) { return static_cast<Window>(window.value()); }
 
+// The root's child that holds the window: a window manager's frame when there
+// is one. std::nullopt when the window is dead, or is the root itself.
+std::optional<Window> TopLevelOf(Display* display, Window window) {
+  const Window root = DefaultRootWindow(display);
+  for (Window current = window; current != root;) {
+    const auto parent = ParentOf(display, current);
+    if (!parent || *parent == None) return std::nullopt;
+    if (*parent == root) return current;
+    current = *parent;
+  }
+  return std::nullopt;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 // A handle that names no window is refused before the server is asked.
 bool IsNamed(WindowHandle window, std::string_view call) {
   if (window) return true;
@@ -238,6 +257,40 @@ std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;
   if (!AttributesOf(display, XWindowOf(window))) return std::nullopt;
   return 100;
+}
+
+std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& area) {
+  Display* display = Connection();
+  if (display == nullptr || !IsNamed(window, "XQueryTree")) return {};
+  std::optional<Window> own;
+  std::vector<Window> topFirst;
+  {
+    ErrorTrap trap(display);
+    own = TopLevelOf(display, XWindowOf(window));
+    if (trap.failed("XQueryTree")) return {};
+    if (own) topFirst = ChildrenTopFirst(display, DefaultRootWindow(display));
+  }
+  std::vector<CoveringWindow> covering;
+  // A window that goes away while it is looked at covers nothing: its errors
+  // are no failure of the caller's window.
+  ErrorTrap siblingsTrap(display);
+  for (const Window sibling : topFirst) {
+    if (sibling == *own) break;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, sibling, &attributes) == 0) continue;
+    if (attributes.c_class == InputOnly || attributes.map_state != IsViewable ||
+        attributes.width <= 0 || attributes.height <= 0)
+      continue;
+    const int32_t outerWidth = attributes.width + 2 * attributes.border_width;
+    const int32_t outerHeight = attributes.height + 2 * attributes.border_width;
+    const Rect rect{attributes.x, attributes.y, attributes.x + outerWidth,
+                    attributes.y + outerHeight};
+    if (!Overlap(rect, area)) continue;
+    const Window client = ClientWindowOf(display, sibling);
+    covering.push_back({WindowHandle(client), TitleOf(display, client).value_or(""),
+                        ClassOf(display, client).value_or(""), rect});
+  }
+  return covering;
 }
 
 }  // namespace yunfan::platform
