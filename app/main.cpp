@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,7 +10,11 @@
 
 #include "app/activity_log.h"
 #include "app/application.h"
+#include "app/pass_trace.h"
+#include "app/table_check.h"
+#include "bot/button_pictures.h"
 #include "platform/arguments.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -35,7 +40,20 @@ std::optional<int32_t> TickMilliseconds() {
 
 struct Options {
   std::string logPath;  // empty: no log
+  bool check = false;
+  std::string mode = "five";
+  std::string picturesDirectory;  // empty: the carried pictures
+  std::string outDirectory = ".";
+  std::string exportDirectory;
+  std::string traceDirectory;
+  int32_t traceKeep = yunfan::PassTrace::kDefaultKeep;
+  bool fromWindow = false;
 };
+
+// A UTF-8 command-line text as a path, whatever the system's code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // The command line: 0 to go on, else the exit code (help printed, or a
 // bad argument told on stderr).
@@ -45,8 +63,38 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
   parser
       .add_option("--log", options.logPath,
                   "append what each pass does to FILE: the table found, every search's "
-                  "result, every click and why a click failed")
+                  "result, every click and why a click failed, and what is wrong with the "
+                  "table's image when the bot is blind")
       ->option_text("FILE");
+  parser.add_flag("--check", options.check,
+                  "without the window: find the table, take one image of it and look for every "
+                  "picture of the mode in it; print where each was found or came nearest, and "
+                  "write check.png and check.txt");
+  parser.add_option("--mode", options.mode, "the table --check looks at: five (default) or tongbi")
+      ->check(CLI::IsMember({"five", "tongbi"}))
+      ->option_text("five|tongbi");
+  parser.add_option("--out", options.outDirectory, "where --check writes its files (default: .)")
+      ->option_text("DIR");
+  parser
+      .add_option("--pictures", options.picturesDirectory,
+                  "pictures of your own: a file in DIR named like a carried one "
+                  "(QuickJoinTemplate.bmp or .png, ...) replaces it")
+      ->option_text("DIR");
+  parser
+      .add_option("--export-pictures", options.exportDirectory,
+                  "write the fifteen carried pictures into DIR as BMP files, and end")
+      ->option_text("DIR");
+  parser
+      .add_option("--trace", options.traceDirectory,
+                  "keep what each pass saw in DIR: a picture with every search's result and "
+                  "click marked, DIR/trace.jsonl and DIR/index.html for a browser")
+      ->option_text("DIR");
+  parser.add_option("--trace-keep", options.traceKeep, "how many passes --trace keeps (200)")
+      ->check(CLI::Range(1, 1000000))
+      ->option_text("N");
+  parser.add_flag("--from-window", options.fromWindow,
+                  "take the table's image from its window rather than the screen, so that the "
+                  "bot plays while the table is covered");
   std::vector<const char*> words{"yunfan"};
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
   try {
@@ -63,24 +111,65 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
 
 }  // namespace
 
+// The pictures to look for: the carried ones with the user's files in place
+// of some; std::nullopt after saying why a file cannot be used.
+std::optional<yunfan::ButtonPictures> LoadPictures(const Options& options) {
+  if (options.picturesDirectory.empty()) return yunfan::ButtonPictures();
+  std::string why;
+  auto pictures = yunfan::ButtonPictures::WithUserFiles(PathOf(options.picturesDirectory), why);
+  if (!pictures) std::cerr << "yunfan: --pictures: " << why << '\n';
+  return pictures;
+}
+
+int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures) {
+  yunfan::CheckOptions check{
+      .mode =
+          options.mode == "tongbi" ? yunfan::TableMode::kTongbi : yunfan::TableMode::kFivePlayer,
+      .outDirectory = PathOf(options.outDirectory),
+      .fromWindow = options.fromWindow,
+  };
+  return yunfan::RunTableCheck(pictures, check, std::cout, std::cerr);
+}
+
 int main(int argc, char** argv) {
   try {
+    yunfan::platform::UseParentConsole();
     Options options;
     if (const int code =
             ParseCommandLine(yunfan::platform::CommandLineArguments(argc, argv), options))
       return code < 0 ? 0 : code;
+    if (!options.exportDirectory.empty()) {
+      std::string why;
+      if (yunfan::ExportCarriedPictures(PathOf(options.exportDirectory), why)) return 0;
+      std::cerr << "yunfan: --export-pictures: " << why << '\n';
+      return kBadArguments;
+    }
+    auto pictures = LoadPictures(options);
+    if (!pictures) return kBadArguments;
+    if (options.check) return RunCheck(options, *pictures);
     const std::optional<int32_t> tick = TickMilliseconds();
     if (!tick) {
       std::cerr << "yunfan: " << kSoakTickVariable << ": expected milliseconds from "
                 << kShortestSoakTick << " to " << yunfan::Application::kTickMilliseconds << '\n';
       return kBadArguments;
     }
-    std::unique_ptr<yunfan::ActivityLog> log;
-    if (!options.logPath.empty() && !(log = yunfan::ActivityLog::Open(options.logPath))) {
+    yunfan::BotSettings settings{.tickMilliseconds = *tick,
+                                 .pictures = std::move(*pictures),
+                                 .fromWindow = options.fromWindow};
+    if (!options.logPath.empty() && !(settings.log = yunfan::ActivityLog::Open(options.logPath))) {
       std::cerr << "yunfan: --log: cannot open " << options.logPath << '\n';
       return kBadArguments;
     }
-    yunfan::Application application(std::move(log), *tick);
+    if (!options.traceDirectory.empty()) {
+      std::string why;
+      settings.trace =
+          yunfan::PassTrace::Open(PathOf(options.traceDirectory), options.traceKeep, why);
+      if (!settings.trace) {
+        std::cerr << "yunfan: --trace: " << why << '\n';
+        return kBadArguments;
+      }
+    }
+    yunfan::Application application(std::move(settings));
     return application.Run(std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "yunfan: " << error.what() << '\n';

@@ -52,7 +52,8 @@ bool LoadInto(PixelImage& cache, std::span<const uint8_t> bmp) {
 // A template's centre as the searches report it: the column right of the
 // middle for an even width, the row above the middle for an even height.
 ListPoint CentreOf(const MatchPosition& topLeft, const PixelImage& templ) {
-  return {topLeft.x + templ.width / 2, topLeft.y + (templ.height - 1) - templ.height / 2};
+  const MatchPosition centre = TemplateCentre(topLeft, templ.width, templ.height);
+  return {centre.x, centre.y};
 }
 
 // Goes on with a colour search from where the last one ended and records

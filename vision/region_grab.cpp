@@ -27,7 +27,7 @@ struct GrabRect {
 };
 
 // The window's own image, the region placed on it through the client origin.
-bool GrabFromWindow(const Region& region, PixelImage& image) {
+bool GrabFromWindow(const Region& region, const RegionConsumer& use) {
   if (platform::IsMinimised(region.window) || !platform::IsVisible(region.window)) return false;
   bool filled = false;
   platform::GrabWindow(region.window, [&](const BgraView& shown,
@@ -43,7 +43,7 @@ bool GrabFromWindow(const Region& region, PixelImage& image) {
     const auto part =
         RegionOf(shown, static_cast<int32_t>(rect.x), static_cast<int32_t>(rect.y),
                  static_cast<int32_t>(rect.width), static_cast<int32_t>(rect.height), storage);
-    filled = part && FillPixelImage(*part, image);
+    filled = part && use(*part);
   });
   return filled;
 }
@@ -70,20 +70,34 @@ std::optional<GrabRect> ScreenRectOf(const Region& region) {
   return rect;
 }
 
-bool GrabFromScreen(const Region& region, PixelImage& image) {
+bool GrabFromScreen(const Region& region, const RegionConsumer& use) {
   const auto rect = ScreenRectOf(region);
   if (!rect) return false;
   bool filled = false;
   platform::GrabScreen(static_cast<int32_t>(rect->x), static_cast<int32_t>(rect->y),
                        static_cast<int32_t>(rect->width), static_cast<int32_t>(rect->height),
-                       [&](const BgraView& shown) { filled = FillPixelImage(shown, image); });
+                       [&](const BgraView& shown) { filled = use(shown); });
   return filled;
 }
 
 }  // namespace
 
+bool GrabRegion(const Region& region, const RegionConsumer& use) {
+  return region.fromWindow ? GrabFromWindow(region, use) : GrabFromScreen(region, use);
+}
+
 bool GrabRegionForSearch(const Region& region, PixelImage& image) {
-  return region.fromWindow ? GrabFromWindow(region, image) : GrabFromScreen(region, image);
+  return GrabRegion(region, [&](const BgraView& shown) { return FillPixelImage(shown, image); });
+}
+
+std::optional<BgraImage> GrabRegionImage(const Region& region) {
+  BgraImage image;
+  const bool taken = GrabRegion(region, [&](const BgraView& shown) {
+    image = CopyOf(shown);
+    return !image.empty();
+  });
+  if (!taken) return std::nullopt;
+  return image;
 }
 
 }  // namespace yunfan

@@ -16,6 +16,13 @@ struct MatchPosition {
   friend bool operator==(const MatchPosition&, const MatchPosition&) = default;
 };
 
+// A template's centre as the searches report it, from its top-left place:
+// the column right of the middle for an even width, the row above the
+// middle for an even height.
+inline MatchPosition TemplateCentre(const MatchPosition& topLeft, int32_t width, int32_t height) {
+  return {topLeft.x + width / 2, topLeft.y + (height - 1) - height / 2};
+}
+
 // Exact template search in 8-bit images. A place counts when every template
 // pixel equals the image pixel under it, the whole template lying inside the
 // image (padding bytes never take part). Places are tried with the template's

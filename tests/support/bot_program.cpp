@@ -30,6 +30,13 @@ std::unique_ptr<BotProgram> BotProgram::Start(const std::vector<std::string>& ar
   return bot;
 }
 
+std::optional<int> BotProgram::RunToEnd(const std::vector<std::string>& arguments,
+                                        std::chrono::seconds timeout) {
+  const auto process = ChildProcess::Start(YF_YUNFAN, arguments);
+  if (!process) return std::nullopt;
+  return process->WaitForExit(timeout);
+}
+
 #ifndef _WIN32
 std::optional<BotProgram::Ended> BotProgram::RunWithoutDisplay() {
   FILE* pipe = popen("env -u DISPLAY '" YF_YUNFAN "' 2>&1 >/dev/null", "r");

@@ -37,6 +37,12 @@ class BotProgram {
   static std::optional<Ended> RunWithoutDisplay();
 #endif
 
+  // Runs the program without waiting for a window (--check,
+  // --export-pictures, a refused start): its exit code, or std::nullopt when
+  // it was still running after `timeout` and was ended.
+  static std::optional<int> RunToEnd(const std::vector<std::string>& arguments,
+                                     std::chrono::seconds timeout);
+
   WindowHandle window() const { return window_; }
 
   void Click(Point control);

@@ -26,5 +26,24 @@ TEST(TitleStatusTest, TitleFollowsRunningAndTable) {
                                              "Bot — 运行中 · 已找到牌桌", "Bot", "Bot — 运行中"}));
 }
 
+// Why the bot is blind stays in the title until it changes, and a table
+// that is gone takes it away: "found" never hides it.
+TEST(TitleStatusTest, ProblemShowsBesideTheFoundTable) {
+  std::vector<std::string> shown;
+  TitleStatus status("Bot", [&shown](std::string title) { shown.push_back(std::move(title)); });
+  status.Started();
+  status.TableLookedFor(true);
+  status.Health("牌桌被遮挡：xterm");
+  status.TableLookedFor(true);  // the next pass: the problem stays
+  status.Health("");
+  status.Health("牌桌画面为单一颜色");
+  status.TableLookedFor(false);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "Bot — 运行中", "Bot — 运行中 · 已找到牌桌",
+                "Bot — 运行中 · 已找到牌桌 · 牌桌被遮挡：xterm", "Bot — 运行中 · 已找到牌桌",
+                "Bot — 运行中 · 已找到牌桌 · 牌桌画面为单一颜色", "Bot — 运行中 · 未找到牌桌"}));
+}
+
 }  // namespace
 }  // namespace yunfan
