@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,34 @@ TEST(PassTraceTest, AddsFromSeveralThreadsAllArrive) {
   std::set<int64_t> passes;
   for (const Json& line : Lines(directory.path())) passes.insert(line["pass"].number());
   EXPECT_EQ(passes.size(), std::size_t{kThreads * kEach});
+}
+
+TEST(PassTraceTest, CopyCaptureCopiesTheViewWhateverMemoryItReuses) {
+  const TraceDirectory directory("copy");
+  auto trace = OpenTrace(directory.path(), 10);
+  ASSERT_NE(trace, nullptr);
+  // Rows longer than their pixels, each byte its own value.
+  constexpr int32_t kWidth = 10, kHeight = 7, kStride = 48;
+  std::vector<uint8_t> rows(kStride * kHeight);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + 1);
+  const BgraView view{rows.data(), kStride, kWidth, kHeight};
+  // The first copy is fresh; the others reuse written records' pixels, one
+  // larger than the view and one of the view's own size.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    BgraImage copy = trace->CopyCapture(view);
+    ASSERT_EQ(copy.width, kWidth);
+    ASSERT_EQ(copy.height, kHeight);
+    ASSERT_EQ(copy.pixels.size(), std::size_t{kWidth * 4 * kHeight});
+    for (int32_t y = 0; y < kHeight; ++y)
+      EXPECT_TRUE(std::equal(copy.row(y), copy.row(y) + kWidth * 4, view.row(y))) << y;
+    PassRecord record = Record(round + 1);
+    if (round > 0) record.capture = std::move(copy);
+    trace->Add(std::move(record));
+    trace->Flush();
+  }
+  EXPECT_TRUE(trace->CopyCapture({rows.data(), kStride, 0, kHeight}).empty());
+  EXPECT_TRUE(trace->CopyCapture({nullptr, kStride, kWidth, kHeight}).empty());
 }
 
 TEST(PassTraceTest, OpenSaysWhyItCannot) {
