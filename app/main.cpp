@@ -153,9 +153,10 @@ int main(int argc, char** argv) {
                 << kShortestSoakTick << " to " << yunfan::Application::kTickMilliseconds << '\n';
       return kBadArguments;
     }
-    yunfan::BotSettings settings{.tickMilliseconds = *tick,
-                                 .pictures = std::move(*pictures),
-                                 .fromWindow = options.fromWindow};
+    yunfan::BotSettings settings;
+    settings.tickMilliseconds = *tick;
+    settings.pictures = std::move(*pictures);
+    settings.fromWindow = options.fromWindow;
     if (!options.logPath.empty() && !(settings.log = yunfan::ActivityLog::Open(options.logPath))) {
       std::cerr << "yunfan: --log: cannot open " << options.logPath << '\n';
       return kBadArguments;
