@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/failure.h"
@@ -79,6 +80,45 @@ class AwareThreadScope {
   SetThreadContext set_;
   DPI_AWARENESS_CONTEXT previous_;
 };
+
+// DwmGetWindowAttribute came with Vista, in dwmapi.dll; looked up at run
+// time so the program starts without it. 14 is DWMWA_CLOAKED.
+using DwmAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+constexpr DWORD kDwmCloaked = 14;
+
+struct DwmFunctions {
+  OwnedLibrary dwmapi;
+  DwmAttribute attribute = nullptr;
+};
+
+const DwmFunctions& Dwm() {
+  static const DwmFunctions functions = [] {
+    DwmFunctions found;
+    found.dwmapi.reset(LoadLibraryW(L"dwmapi.dll"));
+    found.attribute = LookUp<DwmAttribute>(found.dwmapi.get(), "DwmGetWindowAttribute");
+    return found;
+  }();
+  return functions;
+}
+
+// Cloaked windows (those on another virtual desktop, or a store app not yet
+// shown) are "visible" but not on the screen.
+bool IsCloaked(HWND window) {
+  const DwmFunctions& dwm = Dwm();
+  if (dwm.attribute == nullptr) return false;
+  DWORD cloaked = 0;
+  return SUCCEEDED(dwm.attribute(window, kDwmCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+std::string TextOf(HWND window, int (*read)(HWND, LPWSTR, int)) {
+  std::wstring text(512, L'\0');
+  const int length = read(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return win32::Narrow(text);
+}
+
+int ReadTitle(HWND window, LPWSTR text, int size) { return GetWindowTextW(window, text, size); }
+int ReadClass(HWND window, LPWSTR text, int size) { return GetClassNameW(window, text, size); }
 
 }  // namespace
 
@@ -163,6 +203,31 @@ std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
     return std::nullopt;
   }
   return static_cast<int32_t>((dpiX * 100 + 48) / 96);
+}
+
+std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& area) {
+  const HWND own = GetAncestor(AsHwnd(window), GA_ROOT);
+  if (own == nullptr) {
+    if (!IsWindow(AsHwnd(window)))
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // as GetAncestor leaves it unset
+    win32::Failed("GetAncestor");
+    return {};
+  }
+  std::vector<CoveringWindow> covering;
+  // GW_HWNDPREV walks up the Z order; the list is built bottom up.
+  for (HWND above = GetWindow(own, GW_HWNDPREV); above != nullptr;
+       above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above) || IsIconic(above) || IsCloaked(above)) continue;
+    RECT outer{};
+    if (!GetWindowRect(above, &outer)) continue;
+    const Rect rect{outer.left, outer.top, outer.right, outer.bottom};
+    if (std::max(rect.left, area.left) >= std::min(rect.right, area.right) ||
+        std::max(rect.top, area.top) >= std::min(rect.bottom, area.bottom))
+      continue;
+    covering.push_back({ToHandle(above), TextOf(above, ReadTitle), TextOf(above, ReadClass), rect});
+  }
+  std::reverse(covering.begin(), covering.end());
+  return covering;
 }
 
 }  // namespace yunfan::platform
