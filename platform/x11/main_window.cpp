@@ -305,8 +305,9 @@ class WindowHost {
     Destroy();
     window_.reset();
     // The platform's other connection asks the server about windows, so the
-    // X window is gone for it once the object is, as a Win32 one is.
-    if (fl_display != nullptr) XFlush(fl_display);
+    // X window is gone for it once the object is, as a Win32 one is: the
+    // server has handled the destruction when XSync returns.
+    if (fl_display != nullptr) XSync(fl_display, False);
     if (std::this_thread::get_id() == windowThread_) Fl::unlock();
   }
 
@@ -321,9 +322,9 @@ class WindowHost {
     BuildWindow(description);
     for (ControlDescription& control : description.controls) AddControl(control);
     window_->show();
-    // Sent now rather than at the first wait, so the window exists for the
-    // platform's other connection as soon as Create returns.
-    if (fl_display != nullptr) XFlush(fl_display);
+    // Handled by the server now rather than after the first wait, so the
+    // window exists for the platform's other connection once Create returns.
+    if (fl_display != nullptr) XSync(fl_display, False);
     if (window_->shown()) return true;
     destroying_ = nullptr;  // a window that never existed is not reported
     return false;
