@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "app/pass_trace.h"
@@ -51,7 +52,11 @@ PassRecord MakeRecord(int64_t pass, PassTrace& trace, const BgraView& capture) {
 
 class TraceDirectory {
  public:
-  TraceDirectory() : path_(fs::temp_directory_path() / "yf-trace-bench") { fs::remove_all(path_); }
+  TraceDirectory()
+      : path_(fs::temp_directory_path() /
+              ("yf-trace-bench-" + std::to_string(std::random_device()()))) {
+    fs::remove_all(path_);
+  }
   ~TraceDirectory() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,11 +23,13 @@ namespace fs = std::filesystem;
 using testing_support::Json;
 using testing_support::ParseJson;
 
-// A directory of the test's own, gone afterwards.
+// A directory of the test's own, gone afterwards; several builds' tests may
+// run at once.
 class TraceDirectory {
  public:
   explicit TraceDirectory(const std::string& name)
-      : path_(fs::temp_directory_path() / ("yf-trace-" + name)) {
+      : path_(fs::temp_directory_path() /
+              ("yf-trace-" + name + "-" + std::to_string(std::random_device()()))) {
     fs::remove_all(path_);
   }
   ~TraceDirectory() {
