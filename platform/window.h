@@ -40,6 +40,10 @@ std::optional<Point> ClientToScreen(WindowHandle window, Point client);
 bool IsMinimised(WindowHandle window);
 // Shown, and so are all its ancestors.
 bool IsVisible(WindowHandle window);
+// Whether the screen can show the window at all: visible, and neither it nor
+// the top-level window it belongs to minimised (on Win32 a child of a
+// minimised window still counts as visible).
+bool IsOnScreen(WindowHandle window);
 
 // The id of the process that owns the window. On X11 the _NET_WM_PID of the
 // window or of its nearest ancestor that has one, as clients set it on their

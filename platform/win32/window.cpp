@@ -156,6 +156,11 @@ bool IsMinimised(WindowHandle window) { return IsIconic(AsHwnd(window)) != FALSE
 
 bool IsVisible(WindowHandle window) { return IsWindowVisible(AsHwnd(window)) != FALSE; }
 
+bool IsOnScreen(WindowHandle window) {
+  HWND hwnd = AsHwnd(window);
+  return IsWindowVisible(hwnd) && !IsIconic(GetAncestor(hwnd, GA_ROOT));
+}
+
 std::optional<uint32_t> WindowOwner(WindowHandle window) {
   DWORD process = 0;
   if (!Succeeded(GetWindowThreadProcessId(AsHwnd(window), &process) != 0,

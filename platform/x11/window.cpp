@@ -235,6 +235,9 @@ bool IsVisible(WindowHandle window) {
   return attributes && attributes->map_state == IsViewable;
 }
 
+// A minimised window is unmapped, and so is everything inside it.
+bool IsOnScreen(WindowHandle window) { return IsVisible(window); }
+
 std::optional<uint32_t> WindowOwner(WindowHandle window) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XQueryTree")) return std::nullopt;
