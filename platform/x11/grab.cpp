@@ -519,6 +519,9 @@ bool GrabDrawable(DrawableHandle drawable, int32_t x, int32_t y, int32_t width, 
                   "a drawable of depth " + std::to_string(depth) + " is not the screen's depth");
     return false;
   }
+  if (!Redirection::Of(display).WaitUntilWhole(static_cast<Window>(drawable.value()),
+                                               std::chrono::seconds(1)))
+    return false;
   return GrabClipped(display, static_cast<Drawable>(drawable.value()), drawableWidth,
                      drawableHeight, x, y, width, height, use);
 }
