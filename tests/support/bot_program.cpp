@@ -76,9 +76,12 @@ BgraImage BotProgram::ClientScreenshot() const {
 }
 
 // Alt+F4, which Wine or the window manager turns into a close; on a bare X
-// server nothing does, and the window is asked to close instead.
+// server nothing does, and the window is asked to close instead. The window
+// is clicked first, as a person would: Wine without a window manager keeps
+// the focus on a window opened later whatever the X focus says.
 std::optional<int> BotProgram::Close() {
   RunXdotool("search --name V2.0 windowfocus");
+  Click(control_point::kUsageLabel);
   RunXdotool("key alt+F4");
   auto code = process_->WaitForExit(5s);
   if (!code) {

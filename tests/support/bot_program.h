@@ -18,6 +18,9 @@ namespace control_point {
 inline constexpr Point kFivePlayerRadio{26, 32}, kTongbiRadio{30, 128}, kGrabBanker{28, 52},
     kChangeTable{29, 76}, kExtraFeatures{122, 33}, kSlamOutLook{202, 43}, kRandomBet{202, 67},
     kStart{212, 131}, kStop{292, 130};
+// On the usage label, where a click does nothing but give the window the
+// focus.
+inline constexpr Point kUsageLabel{200, 280};
 }
 
 // The bot program, started for one test and closed by it, driven as a person
