@@ -10,27 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace yunfan {
+#include "bot/button_templates.h"
 
-// The fifteen button pictures, in the order of AllButtonTemplates().
-enum class ButtonPicture : uint8_t {
-  kHint,
-  kNoGrab,
-  kChangeTable,
-  kContinue,
-  kShowCards,
-  kGrabBanker,
-  kChip7,
-  kQuickJoin,
-  kChip14,
-  kChip29,
-  kChip59,
-  kSlamCards,
-  kShowCardsAlt,
-  kTongbiSlamCards,
-  kTongbiContinue,
-};
-inline constexpr std::size_t kButtonPictureCount = 15;
+namespace yunfan {
 
 // The pictures each table's pass looks for, in the order it searches them.
 std::span<const ButtonPicture> FivePlayerPictures();

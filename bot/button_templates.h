@@ -1,10 +1,31 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace yunfan {
+
+// The fifteen button pictures, in the order of AllButtonTemplates().
+enum class ButtonPicture : uint8_t {
+  kHint,
+  kNoGrab,
+  kChangeTable,
+  kContinue,
+  kShowCards,
+  kGrabBanker,
+  kChip7,
+  kQuickJoin,
+  kChip14,
+  kChip29,
+  kChip59,
+  kSlamCards,
+  kShowCardsAlt,
+  kTongbiSlamCards,
+  kTongbiContinue,
+};
+inline constexpr std::size_t kButtonPictureCount = 15;
 
 // The button pictures the table cycles look for, each the complete bytes of a
 // BMP file embedded at build time. Read-only, process-wide, never empty.

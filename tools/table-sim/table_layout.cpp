@@ -5,14 +5,6 @@
 namespace yunfan::table_sim {
 namespace {
 
-constexpr std::array<std::string_view, kButtonCount> kButtonNames{
-    "HintTemplate",         "NoGrabTemplate",          "ChangeTableTemplate",
-    "ContinueTemplate",     "ShowCardsTemplate",       "GrabBankerTemplate",
-    "Chip7Template",        "QuickJoinTemplate",       "Chip14Template",
-    "Chip29Template",       "Chip59Template",          "SlamCardsTemplate",
-    "ShowCardsAltTemplate", "TongbiSlamCardsTemplate", "TongbiContinueTemplate",
-};
-
 // Buttons of one phase sit side by side like a real table's action bar, a
 // little apart, centred around this height.
 constexpr int kFixedRowGap = 24;
@@ -65,12 +57,12 @@ bool CollidesWithAny(const Rect& candidate, std::span<const Rect> placed) {
 }  // namespace
 
 std::string_view ButtonName(Button button) {
-  return kButtonNames[static_cast<std::size_t>(button)];
+  return AllButtonTemplates()[static_cast<std::size_t>(button)].name;
 }
 
 std::optional<Button> ButtonFromName(std::string_view name) {
-  for (std::size_t i = 0; i < kButtonNames.size(); ++i) {
-    if (kButtonNames[i] == name) return static_cast<Button>(i);
+  for (std::size_t i = 0; i < kButtonCount; ++i) {
+    if (AllButtonTemplates()[i].name == name) return static_cast<Button>(i);
   }
   return std::nullopt;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bot/button_templates.h"
+
 namespace yunfan::table_sim {
 
 // The game frame's client area, where the whole table is drawn.
@@ -18,25 +20,9 @@ inline constexpr int kFrameHeight = 600;
 inline constexpr int kEdgeMargin = 8;
 inline constexpr int kPictureGap = 12;
 
-// The table's buttons, in the order the bot's picture list has them.
-enum class Button {
-  kHint,
-  kNoGrab,
-  kChangeTable,
-  kContinue,
-  kShowCards,
-  kGrabBanker,
-  kChip7,
-  kQuickJoin,
-  kChip14,
-  kChip29,
-  kChip59,
-  kSlamCards,
-  kShowCardsAlt,
-  kTongbiSlamCards,
-  kTongbiContinue,
-};
-inline constexpr std::size_t kButtonCount = 15;
+// The table's buttons: one for each of the bot's pictures.
+using Button = ButtonPicture;
+inline constexpr std::size_t kButtonCount = kButtonPictureCount;
 
 // The picture name of a button, e.g. "HintTemplate".
 std::string_view ButtonName(Button button);
