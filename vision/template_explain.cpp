@@ -1,6 +1,5 @@
 #include "vision/template_explain.h"
 
-#include <bit>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -24,11 +23,17 @@ int64_t CountDiffering(const uint8_t* a, const uint8_t* b, int32_t n) {
   int64_t count = 0;
   int32_t i = 0;
 #if defined(__SSE2__)
+  // Equal bytes compare to 0xFF; summing those bytes, 255 each, counts them
+  // without a population count, which the base x86-64 set lacks.
+  __m128i sums = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-    count += 16 - std::popcount(static_cast<uint32_t>(_mm_movemask_epi8(same)));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(same, _mm_setzero_si128()));
   }
+  const int64_t equal =
+      (_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) / 255;
+  count = i - equal;
 #endif
   for (; i < n; ++i) count += a[i] != b[i];
   return count;
