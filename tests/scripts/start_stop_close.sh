@@ -24,8 +24,12 @@ for round in 1 2 3; do
   sleep 2
   [ "$(presses)" = "$before" ] || fail "round $round: the table was clicked after stop"
   xdotool $start mousemove 1919 1079
-  sleep 2
-  [ "$(presses)" -gt "$before" ] || fail "round $round: no click after start"
+  # A pass comes at once, later on a loaded machine.
+  for _ in $(seq 1 200); do
+    [ "$(presses)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(presses)" -gt "$before" ] || fail "round $round: no click within 20 s of start"
 done
 
 # Closed while the first pass after a start searches.

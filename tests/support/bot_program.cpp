@@ -7,6 +7,7 @@
 
 #include "platform/grab.h"
 #include "platform/main_window.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/table_sim.h"
 
 #ifndef _WIN32
@@ -17,9 +18,19 @@ namespace yunfan::testing_support {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<BotProgram> BotProgram::Start(const std::vector<std::string>& arguments) {
+namespace {
+// Time enough for a pass and for the table to show what its click changed.
+constexpr char kQuickPassMilliseconds[] = "250";
+}  // namespace
+
+std::unique_ptr<BotProgram> BotProgram::Start(const std::vector<std::string>& arguments,
+                                              Pace pace) {
   std::unique_ptr<BotProgram> bot(new BotProgram);
-  bot->process_ = ChildProcess::Start(YF_YUNFAN, arguments);
+  {
+    const ScopedVariable tick("YF_SOAK_TICK_MS",
+                              pace == Pace::kQuick ? kQuickPassMilliseconds : "");
+    bot->process_ = ChildProcess::Start(YF_YUNFAN, arguments);
+  }
   for (int i = 0; bot->process_ && i < 200 && !bot->window_; ++i) {
     std::this_thread::sleep_for(100ms);
     bot->window_ = platform::FindWindowByClassAndTitle({}, platform::kMainWindowClass,

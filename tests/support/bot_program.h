@@ -27,9 +27,17 @@ inline constexpr Point kUsageLabel{200, 280};
 // would: xdotool moves the pointer and clicks its controls.
 class BotProgram {
  public:
+  // How often it makes a pass: as a user has it, or quickly (through
+  // YF_SOAK_TICK_MS) for a test that plays whole rounds and asks nothing of
+  // the pace. Not for a test that counts clicks off the buttons: a pass that
+  // comes before the clicks of the one before it have moved the table on
+  // clicks where the buttons were.
+  enum class Pace { kUsual, kQuick };
+
   // Null when its main window did not come up. The window is found by its
   // plain title, which it has until start is pressed.
-  static std::unique_ptr<BotProgram> Start(const std::vector<std::string>& arguments = {});
+  static std::unique_ptr<BotProgram> Start(const std::vector<std::string>& arguments = {},
+                                           Pace pace = Pace::kUsual);
 
 #ifndef _WIN32
   // Runs the program with DISPLAY unset to its end: exit code and stderr.

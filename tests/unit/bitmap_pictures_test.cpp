@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{"grey.png", 8, 0}, PictureCase{"colour.jpg", 24, 6},
                     PictureCase{"grey.jpg", 8, 40}, PictureCase{"colour.gif", 8, 0},
                     PictureCase{"interlaced.gif", 8, 0}),
-    [](const testing::TestParamInfo<PictureCase>& info) {
-      std::string name = info.param.name;
+    [](const testing::TestParamInfo<PictureCase>& test) {
+      std::string name = test.param.name;
       for (char& ch : name)
         if (ch == '.') ch = '_';
       return name;
