@@ -1,5 +1,12 @@
 # Warnings, sanitizers and static linking shared by every target of the tree.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# CI builds with warnings as errors. Debian's headers come in as system
+# headers, whose warnings are not shown; GoogleTest's sources, built for some
+# presets, are not held to it (cmake/TestHeaders.cmake).
+option(YF_WARNINGS_AS_ERRORS "Treat warnings in our code as errors" OFF)
+if(YF_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(YF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
