@@ -51,6 +51,14 @@ constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
 constexpr int CellOfValue(int value) { return value == 0 ? 0 : (value - 1) >> kCellShift; }
 constexpr int FirstValueOfCell(int cell) { return cell == 0 ? 0 : kCellWidth * cell + 1; }
 constexpr int LastValueOfCell(int cell) { return std::min(kCellWidth * (cell + 1), 255); }
+// The three rules agree: a cell's first and last values fall in that cell.
+constexpr bool CellRulesAgree() {
+  for (int cell = 0; cell < kCellsPerAxis; ++cell)
+    if (CellOfValue(FirstValueOfCell(cell)) != cell || CellOfValue(LastValueOfCell(cell)) != cell)
+      return false;
+  return true;
+}
+static_assert(CellRulesAgree());
 
 constexpr int CellIndex(int blueCell, int greenCell, int redCell) {
   return blueCell | greenCell << kAxisBits | redCell << 2 * kAxisBits;

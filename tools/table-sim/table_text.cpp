@@ -75,7 +75,12 @@ void TableText::CompleteRound(int round) {
 std::vector<TextLabel> TableText::Labels(int round) const {
   std::vector<TextLabel> labels;
   std::string counter = std::to_string(round);
-  if (roundsWanted_) counter += "/" + std::to_string(*roundsWanted_);
+  if (roundsWanted_) {
+    // Appended piece by piece: GCC 12 warns wrongly of an overlapping copy in
+    // "/" + std::to_string(...) once inlined.
+    counter += '/';
+    counter += std::to_string(*roundsWanted_);
+  }
   const int counterWidth = platform::TextCellWidth(counter, kTableTextHeight);
   labels.push_back(Label(LabelKind::kRoundCounter, -1, std::move(counter),
                          kCounterCentre - counterWidth / 2, kCounterTop, kCounterColour));
