@@ -1,11 +1,11 @@
 # GoogleTest for the test binaries, and the headers every test file starts
 # with, parsed once a binary instead of once a file.
 #
-# Natively the test binaries link Debian's prebuilt GoogleTest; the Windows
-# build and the ThreadSanitizer build, whose runtime must see every lock,
-# compile it from its sources.
+# Natively the test binaries link Debian's prebuilt GoogleTest (its locks are
+# pthread calls, which ThreadSanitizer sees uninstrumented); the Windows build
+# compiles it from its sources.
 if(YF_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
-  if(CMAKE_CROSSCOMPILING OR YF_SANITIZE_THREAD)
+  if(CMAKE_CROSSCOMPILING)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -17,8 +17,12 @@ if(YF_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
-function(yf_precompile_test_headers target)
+# A test binary: its headers precompiled, and, in the optimised builds, its
+# own code compiled quickly (-O1): the code under test keeps the build's
+# optimisation.
+function(yf_test_binary target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <array> <chrono> <cstdint>
                             <filesystem> <fstream> <functional> <optional> <random> <set> <string> <thread>
                             <vector>)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
