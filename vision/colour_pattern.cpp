@@ -28,14 +28,18 @@ ColourPattern BuildColourPattern(const ByteRows& picture, std::optional<uint8_t>
   return pattern;
 }
 
+bool LoadColourPatternPicture(std::span<const uint8_t> bmpFile, PixelImage& picture) {
+  const std::optional<BgraImage> decoded = DecodeBmp(bmpFile);
+  if (!decoded) return false;
+  const BgraView view = decoded->view();
+  if (view.width > kMaxColourPatternSide || view.height > kMaxColourPatternSide) return false;
+  return FillPixelImage(view, picture);
+}
+
 ColourPattern BuildColourPatternFromBmp(std::span<const uint8_t> bmpFile,
                                         std::optional<uint8_t> background) {
-  const std::optional<BgraImage> decoded = DecodeBmp(bmpFile);
-  if (!decoded) return {};
-  const BgraView view = decoded->view();
-  if (view.width > kMaxColourPatternSide || view.height > kMaxColourPatternSide) return {};
   PixelImage picture;
-  if (!FillPixelImage(view, picture)) return {};
+  if (!LoadColourPatternPicture(bmpFile, picture)) return {};
   return BuildColourPattern(picture.rows(), background);
 }
 

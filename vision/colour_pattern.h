@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 #include "vision/byte_rows.h"
+#include "vision/pixel_image.h"
 
 namespace yunfan {
 
@@ -43,6 +44,11 @@ struct ColourPattern {
 // `background` (none: no pixel is skipped). A view that is not sane, or a
 // picture wider or higher than kMaxColourPatternSide, gives no anchor.
 ColourPattern BuildColourPattern(const ByteRows& picture, std::optional<uint8_t> background);
+
+// The picture of a pattern from the bytes of a BMP file, reduced to 8 bits
+// as a bitmap object reduces it; false when the file does not decode or the
+// picture is wider or higher than kMaxColourPatternSide.
+bool LoadColourPatternPicture(std::span<const uint8_t> bmpFile, PixelImage& picture);
 
 // The pattern of a picture given as the bytes of a BMP file, reduced to
 // 8 bits as a bitmap object reduces it. A file that does not decode gives no

@@ -13,10 +13,17 @@
 namespace yunfan {
 namespace {
 
-// The 8-bit value pixels of the background take; none without one.
+// The 8-bit value pixels of the background take; none for -1, which says
+// "no background" whether supplied or not.
+constexpr uint32_t kNoBackground = 0xFFFFFFFF;
+
+std::optional<uint8_t> BackgroundValueOf(uint32_t backgroundColour) {
+  if (backgroundColour == kNoBackground) return std::nullopt;
+  return NearestPalette256Index(ColourRef(backgroundColour));
+}
+
 std::optional<uint8_t> BackgroundValueOf(std::optional<uint32_t> backgroundColour) {
-  if (!backgroundColour) return std::nullopt;
-  return NearestPalette256Index(ColourRef(*backgroundColour));
+  return BackgroundValueOf(backgroundColour.value_or(kNoBackground));
 }
 
 // Replaces the cached pattern by the one a supplied picture builds; an
@@ -109,12 +116,13 @@ int32_t 识图3类::BuildColourPattern(std::span<const uint8_t> patternImage,
                                     int32_t& backgroundColour,
                                     std::vector<PatternPoint>& pattern) const {
   pattern.clear();
-  std::optional<uint8_t> background;
-  if (backgroundColour != -1) {
-    background = NearestPalette256Index(ColourRef(static_cast<uint32_t>(backgroundColour)));
-    backgroundColour = *background;
-  }
-  ColourPattern built = BuildColourPatternFromBmp(patternImage, background);
+  PixelImage picture;
+  if (!LoadColourPatternPicture(patternImage, picture)) return -1;
+  // The caller's colour becomes its value only once the picture has loaded.
+  const std::optional<uint8_t> background =
+      BackgroundValueOf(static_cast<uint32_t>(backgroundColour));
+  if (background) backgroundColour = *background;
+  ColourPattern built = yunfan::BuildColourPattern(picture.rows(), background);
   pattern = std::move(built.points);
   return built.AnchorValueOrNone();
 }

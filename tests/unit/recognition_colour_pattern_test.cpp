@@ -86,13 +86,15 @@ TEST_F(RecognitionColourPatternTest, PicturesThatGiveNoPattern) {
     Bytes picture;
     int32_t background;
   };
+  // The caller's colour becomes a value only once the picture has loaded.
+  const int32_t red = static_cast<int32_t>(kRed);
   const Case cases[] = {
       {"background everywhere", PictureOfValues({{9, 9}, {9, 9}}),
        static_cast<int32_t>(ColourOfValue(9))},
-      {"not a picture", Bytes{'B', 'M', 1, 2, 3}, -1},
-      {"no bytes", Bytes{}, -1},
-      {"wider than a pattern may be", PaintedBmp(kMaxColourPatternSide + 1, 1, MarkPixel), -1},
-      {"higher than a pattern may be", PaintedBmp(1, kMaxColourPatternSide + 1, MarkPixel), -1},
+      {"not a picture", Bytes{'B', 'M', 1, 2, 3}, red},
+      {"no bytes", Bytes{}, red},
+      {"wider than a pattern may be", PaintedBmp(kMaxColourPatternSide + 1, 1, MarkPixel), red},
+      {"higher than a pattern may be", PaintedBmp(1, kMaxColourPatternSide + 1, MarkPixel), red},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,6 +102,9 @@ TEST_F(RecognitionColourPatternTest, PicturesThatGiveNoPattern) {
     int32_t background = c.background;
     EXPECT_EQ(recogniser_.BuildColourPattern(c.picture, background, pattern), -1);
     EXPECT_TRUE(pattern.empty());
+    if (c.background == red) {
+      EXPECT_EQ(background, red) << "a picture that failed changed it";
+    }
   }
   // The largest picture allowed still builds.
   Pattern pattern;
@@ -118,6 +123,8 @@ TEST_F(RecognitionColourPatternTest, ABackgroundOfZeroIsBlackAndAnOmittedOneIsNo
   EXPECT_EQ(recogniser_.FindColourPatternInImage(onWhite, Mark()), (MatchPoint{6, 6}));
   EXPECT_EQ(recogniser_.FindColourPatternInImage(onWhite, Mark(), std::nullopt),
             (MatchPoint{6, 6}));
+  // -1 supplied means no background too, not white.
+  EXPECT_EQ(recogniser_.FindColourPatternInImage(onWhite, Mark(), 0xFFFFFFFFu), (MatchPoint{6, 6}));
 
   Bytes whiteCorners = SceneWithMarks(20, 10, {}, kWhite);
   const Bytes blackCornersGone = PaintedBmp(20, 10, [](int32_t x, int32_t y) {
