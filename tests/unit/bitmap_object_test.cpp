@@ -123,7 +123,9 @@ TEST(BitmapObjectTest, OneBitTwoByTwoIsFiftySixBytes) {
   EXPECT_EQ(image.GetPixelDataSize(), 8);
 }
 
-TEST(BitmapObjectTest, RefusedDepthsLeaveTheImageAsItWas) {
+// A conversion refused keeps the image; a load or a blank image refused has
+// released it first, as every load does.
+TEST(BitmapObjectTest, RefusedDepthsKeepTheImageOrLeaveTheObjectEmpty) {
   新位图操作类 source;
   ASSERT_TRUE(source.CreateBlank(3, 3, 24));
   for (const int32_t bits : {2, 3, 7, 15, 64, -8}) {
@@ -132,11 +134,14 @@ TEST(BitmapObjectTest, RefusedDepthsLeaveTheImageAsItWas) {
     Paint(image, 3, 2, 24, Gradient);
     const Bytes before = image.ToBmpFileBytes();
     EXPECT_FALSE(image.BuildPackedDib(3, 3, bits));
-    EXPECT_FALSE(image.CreateBlank(3, 3, bits));
     EXPECT_FALSE(image.ConvertDepth(bits));
-    EXPECT_FALSE(image.LoadFromBitmapHandle(source.GetBitmapHandle(), bits));
     EXPECT_EQ(image.ToBmpFileBytes(), before);
     EXPECT_EQ(image.GetBitsPerPixel(), 24);
+    EXPECT_FALSE(image.CreateBlank(3, 3, bits));
+    ExpectEmpty(image);
+    Paint(image, 3, 2, 24, Gradient);
+    EXPECT_FALSE(image.LoadFromBitmapHandle(source.GetBitmapHandle(), bits));
+    ExpectEmpty(image);
   }
 }
 
