@@ -116,10 +116,16 @@ class SelectionServer {
     static SelectionServer server;
     return server;
   }
-  ~SelectionServer() { Stop(); }
+  ~SelectionServer() {
+    std::lock_guard serving(serveMutex_);
+    Stop();
+  }
 
   // True once the selection is ours; otherwise the failure is recorded.
+  // Any thread may call it: one call at a time stops the thread serving and
+  // starts the next.
   bool Serve(Offer offer) {
+    std::lock_guard serving(serveMutex_);
     Stop();
     std::promise<std::optional<Failure>> owned;
     auto result = owned.get_future();
@@ -181,9 +187,10 @@ class SelectionServer {
     }
   }
 
+  std::mutex serveMutex_;  // held by Serve: it owns wake_ and thread_
   std::mutex mutex_;
   std::condition_variable ended_;
-  bool serving_ = false;
+  bool serving_ = false;  // under mutex_
   std::unique_ptr<WakePipe> wake_;
   std::thread thread_;
 };
