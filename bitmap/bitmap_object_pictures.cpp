@@ -1,6 +1,9 @@
 // The bitmap object's further image sources and outputs: picture files,
 // device contexts, adopted bitmaps, and drawing onto windows.
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "bitmap/bgr24_copy.h"
 #include "bitmap/bgra_crop.h"
@@ -9,6 +12,7 @@
 #include "bitmap/pixel_convert.h"
 #include "core/dib_stride.h"
 #include "core/little_endian.h"
+#include "core/saturate.h"
 #include "platform/failure.h"
 #include "platform/grab.h"
 #include "platform/picture.h"
@@ -56,12 +60,19 @@ bool DescribesImage(std::span<const uint8_t> packed, int32_t width, int32_t heig
 }  // namespace
 
 bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) {
-  if (picture.size() < kMinPictureBytes) return false;
+  if (picture.size() < kMinPictureBytes) {
+    platform::RecordFailure("LoadFromPictureBytes", "the file is too short to be a picture (" +
+                                                        std::to_string(picture.size()) + " bytes)");
+    return false;
+  }
   // The header words only mean a size in a BMP; in a PNG or JPEG the same
   // bytes hold other fields, often 0.
   const BmpHeaderWords words = HeaderWordsOf(picture);
   const bool bmp = IsBmp(picture);
-  if (bmp && (words.width == 0 || words.height == 0)) return false;
+  if (bmp && (words.width == 0 || words.height == 0)) {
+    platform::RecordFailure("LoadFromPictureBytes", "the BMP header gives no width or height");
+    return false;
+  }
   Release();
   if (bmp) {
     const auto image = DecodeBmp(picture);
@@ -89,29 +100,45 @@ bool 新位图操作类::CaptureDc(DrawableHandle dc, const Rect& rect, int32_t 
 }
 
 // Where a device context is a handle on one of our surfaces, its pixels are
-// read from the surface itself, at whatever depth it holds them.
+// read from the surface itself, at whatever depth it holds them. Only the
+// part inside the rectangle is widened to 32 bits, a row at a time: a small
+// capture of a large surface of few bits stays small.
 bool 新位图操作类::LoadFromSurfaceDc(DrawableHandle dc, const Rect& rect, int32_t bits) {
   const auto pixels = platform::ReadBitmap(platform::SurfaceBitmapOfDc(dc));
   if (!pixels) return false;
-  const ConstPixelRows source{
-      pixels->rows.data(), static_cast<std::ptrdiff_t>(DibRowStride(pixels->width, pixels->bits)),
-      pixels->width,       pixels->height,
-      pixels->bits,        pixels->colourTable};
-  BgraImage whole;
-  whole.width = pixels->width;
-  whole.height = pixels->height;
-  whole.pixels.assign(whole.stride() * static_cast<std::size_t>(whole.height), 0);
-  const PixelRows target{whole.row(whole.height - 1),
-                         -static_cast<std::ptrdiff_t>(whole.stride()),
-                         whole.width,
-                         whole.height,
-                         32,
-                         {}};
-  if (!ConvertPixels(source, target)) return false;
+  const std::ptrdiff_t sourceStride = DibRowStride(pixels->width, pixels->bits);
+  const int64_t left = std::max<int64_t>(rect.left, 0);
+  const int64_t top = std::max<int64_t>(rect.top, 0);
+  const int64_t right = std::min<int64_t>(rect.right, pixels->width);
+  const int64_t bottom = std::min<int64_t>(rect.bottom, pixels->height);
+  BgraImage inside;  // the surface's pixels inside the rectangle, if any
+  if (left < right && top < bottom) {
+    inside.width = static_cast<int32_t>(right - left);
+    inside.height = static_cast<int32_t>(bottom - top);
+    inside.pixels.assign(inside.stride() * static_cast<std::size_t>(inside.height), 0);
+    BgraImage row;
+    row.width = pixels->width;
+    row.height = 1;
+    row.pixels.assign(row.stride(), 0);
+    const PixelRows rowTarget{
+        row.row(0), static_cast<std::ptrdiff_t>(row.stride()), row.width, 1, 32, {}};
+    for (int64_t y = top; y < bottom; ++y) {
+      // Stored rows run from the bottom up.
+      const ConstPixelRows source{pixels->rows.data() + (pixels->height - 1 - y) * sourceStride,
+                                  sourceStride,
+                                  pixels->width,
+                                  1,
+                                  pixels->bits,
+                                  pixels->colourTable};
+      if (!ConvertPixels(source, rowTarget)) return false;
+      std::memcpy(inside.row(static_cast<int32_t>(y - top)), row.row(0) + left * 4,
+                  inside.stride());
+    }
+  }
   BgraImage storage;
   const auto region =
-      RegionOf(whole.view(), rect.left, rect.top, static_cast<int32_t>(rect.width()),
-               static_cast<int32_t>(rect.height()), storage);
+      RegionOf(inside.view(), SaturateToInt32(rect.left - left), SaturateToInt32(rect.top - top),
+               static_cast<int32_t>(rect.width()), static_cast<int32_t>(rect.height()), storage);
   return region && LoadFromBgra(*region, bits);
 }
 

@@ -177,6 +177,24 @@ TEST(CaptureDcTest, TakesTheRectangleOfAnotherObjectsDeviceContext) {
   EXPECT_EQ(capture.GetPixelBytes(), source.GetPixelBytes());
 }
 
+// The rectangle is cut from a surface of every depth, at columns that start
+// inside a byte and across the surface's edge.
+TEST(CaptureDcTest, CutsTheRectangleFromASurfaceOfEveryDepth) {
+  for (const int32_t bits : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    新位图操作类 source, capture;
+    Paint(source, 37, 11, 24);
+    ASSERT_TRUE(source.ConvertDepth(bits));
+    ASSERT_TRUE(capture.CaptureDc(source.GetMemoryDc(), {3, 2, 40, 9}, 32));
+    ASSERT_EQ(capture.GetWidth(), 37);
+    for (int32_t y = 0; y < 7; ++y)
+      for (int32_t x = 0; x < 37; ++x) {
+        const uint32_t expected = x + 3 < 37 ? source.ReadPixel(x + 3, y + 2) : 0u;
+        ASSERT_EQ(capture.ReadPixel(x, y), expected) << x << ", " << y;
+      }
+  }
+}
+
 TEST(CaptureDcTest, PartsOutsideTheSourceAreBlack) {
   新位图操作类 source, capture;
   Paint(source, 20, 10, 24);
