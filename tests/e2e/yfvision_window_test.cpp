@@ -33,7 +33,12 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
       {"window", "qmzr3.14159265358979323846264338", "斗牛1百场 ", "--child", "HELLO", "游戏框架"});
   EXPECT_EQ(window.code, 0);
   EXPECT_EQ(window.out, frame + "\n");
-  EXPECT_EQ(Yfvision({"window", "qmzr3.14159265358979323846264338", "斗牛1百场"}).out, "0\n");
+  // The title without its last space finds nothing, and says what was near.
+  const Outcome near = Yfvision({"window", "qmzr3.14159265358979323846264338", "斗牛1百场"});
+  EXPECT_EQ(near.code, 1);
+  EXPECT_EQ(near.out, "0\n");
+  EXPECT_NE(near.err.find("one is titled '斗牛1百场 ' (spaces count)"), std::string::npos)
+      << near.err;
 
   const auto path = std::filesystem::temp_directory_path() / "yfvision-capture.bmp";
   const std::u8string utf8 = path.u8string();
@@ -93,6 +98,22 @@ TEST(YfvisionWindowTest, WindowCaptureIsTheClientArea) {
     EXPECT_EQ(captured.GetHeight(), c.height);
     // Without --bits a capture keeps the screen's depth.
     EXPECT_EQ(captured.GetBitsPerPixel(), platform::CurrentDisplayMode().bitsPerPixel);
+  }
+  // Empty, or wholly off the client area: refused alike, with its size.
+  const std::string told = "--rect: outside the window's client area (" +
+                           std::to_string(client->right) + " x " + std::to_string(client->bottom) +
+                           ")";
+  for (const std::vector<std::string>& rect :
+       {std::vector<std::string>{"--rect", std::to_string(client->right), "0", "0", "0"},
+        {"--rect", std::to_string(client->right + 5), "10", "20", "20"},
+        {"--rect", "-40", "10", "20", "20"},
+        {"--rect", "10", std::to_string(client->bottom), "20", "20", "--from-window"}}) {
+    SCOPED_TRACE(testing::PrintToString(rect));
+    std::vector<std::string> arguments{"capture", out, "--window", handle};
+    arguments.insert(arguments.end(), rect.begin(), rect.end());
+    const Outcome outcome = Yfvision(arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.err.find(told), std::string::npos) << outcome.err;
   }
   std::filesystem::remove(path);
   ImageLibrary::Stop();

@@ -252,6 +252,9 @@ TEST_F(YfvisionTest, FindAndFindAll) {
       {{"find-all", image, absent}, 1, ""},
       {{"colour", image, "0x0000ff"}, 0, "15 7\n16 7\n3 2\n4 2\n"},
       {{"colour", image, "0x00FF00"}, 1, ""},
+      // Red written red first, as web pages write it.
+      {{"colour", image, "#FF0000"}, 0, "15 7\n16 7\n3 2\n4 2\n"},
+      {{"colour", image, "#0000FF"}, 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[2]);
@@ -280,12 +283,20 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   const std::string image = Write("image.bmp", 4, 4, {});
   const std::string junk = WriteBytes("junk.bmp", Bytes{'B', 'M', 0, 0});
   const std::string missing = (dir_ / "missing.bmp").string();
+  // A GIF header, and then no picture but bytes that are none of its records.
+  Bytes cut{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+  cut.resize(80, 0x55);
+  const std::string cutGif = WriteBytes("cut.gif", cut);
   struct Case {
     std::vector<std::string> arguments;
     std::string errorMentions;
   } cases[] = {
       {{"find", image, missing}, "missing.bmp: cannot read"},
       {{"find", junk, image}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
+      // The decoder's reason follows.
+      {{"find", cutGif, image}, "cut.gif: not a BMP, PNG, JPEG or GIF file that can be decoded: "},
+      // A folder where the file should go: the system's reason follows.
+      {{"convert", image, dir_.string(), "--bits", "24"}, ": cannot write: "},
       {{"draw", "12", junk}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
       {{"capture", "x.bmp", "--drawable", "5"}, "--drawable needs --rect"},
       {{"capture", "x.bmp", "--drawable", "0", "--rect", "0", "0", "4", "4"},
@@ -294,6 +305,9 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
       {{"find", image}, "expected: find IMAGE TEMPLATE"},
       {{"colour", image, "red"}, "colour: not a number"},
       {{"colour", image, "0x1000000"}, "colour: must be"},
+      {{"colour", image, "#FF00"}, "colour: #RRGGBB takes six hexadecimal digits"},
+      {{"colour", image, "#-FFFFF"}, "colour: #RRGGBB takes six hexadecimal digits"},
+      {{"click", "0xZZ", "1", "1"}, "HANDLE: not a number: '0xZZ'"},
       {{"colour", image, "0xFF", "--tolerance"}, "--tolerance: 1 required"},
       {{"convert", image, "x.bmp", "--bits", "7"}, "--bits: must be 1, 4, 8, 16, 24 or 32"},
       {{"click", "12", "x", "3"}, "Could not convert: X = x"},
@@ -368,6 +382,12 @@ TEST_F(YfvisionTest, ClickToADeadWindowTellsTheSystemsReason) {
     ASSERT_EQ(outcome.err.rfind(told, 0), 0u) << outcome.err;
     EXPECT_GT(outcome.err.size(), told.size() + 5) << "no reason given: " << outcome.err;
   }
+  // The same handle as xdotool prints it is taken, not refused as a number.
+  const Outcome hexadecimal = Run({"click", "0x3039", "10", "10"});
+  EXPECT_EQ(hexadecimal.err.rfind(
+                "yfvision: click: the mouse action could not be posted to window 0x3039: ", 0),
+            0u)
+      << hexadecimal.err;
 }
 
 TEST_F(YfvisionTest, HelpListsEveryCommand) {

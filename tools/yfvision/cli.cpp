@@ -1,6 +1,7 @@
 #include "tools/yfvision/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 #include "bitmap/bitmap_object.h"
@@ -107,8 +109,10 @@ constexpr char kUsage[] =
     "by text and read with the same options. Sizes are 1 to 1000 points, tolerances 0 to\n"
     "255, percentages 0 to 100 (0 asks for every point, as 100 does).\n"
     "\n"
-    "IMAGE, TEMPLATE, PATTERN and IN are BMP, PNG, JPEG or GIF files. COMMAND --help tells\n"
-    "more of one command.\n"
+    "IMAGE, TEMPLATE, PATTERN and IN are BMP, PNG, JPEG or GIF files. A colour is\n"
+    "0xBBGGRR (blue first, as the library stores it) or #RRGGBB (red first, as web pages\n"
+    "and table-sim write it). HANDLE and ID are decimal, or hexadecimal after 0x as\n"
+    "xwininfo and xdotool print them. COMMAND --help tells more of one command.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
@@ -196,8 +200,15 @@ int64_t ParseNumber(const std::string& text, const std::string& what, int base =
   return value;
 }
 
+// A handle or drawable: decimal, or hexadecimal after 0x (0x200003, as
+// xwininfo and xdotool print them).
+int64_t ParseHandleNumber(const std::string& text, const std::string& what) {
+  const bool hexadecimal = text.starts_with("0x") || text.starts_with("0X");
+  return ParseNumber(text, what, hexadecimal ? 16 : 10);
+}
+
 WindowHandle ParseHandle(const std::string& text, const std::string& what) {
-  const int64_t value = ParseNumber(text, what);
+  const int64_t value = ParseHandleNumber(text, what);
   if (value < 0) throw Failure(what + ": not a window handle: " + text);
   return WindowHandle(static_cast<std::uintptr_t>(value));
 }
@@ -229,16 +240,22 @@ Bytes ReadImage(const std::string& path) {
   Bytes bytes = ReadFileBytes(path);
   if (DecodeBmp(bytes)) return bytes;
   新位图操作类 picture;
+  platform::ClearLastFailure();
   if (!picture.LoadFromPictureBytes(bytes))
     throw Failure(path + ": not a BMP, PNG, JPEG or GIF file that can be decoded");
+  platform::ClearLastFailure();
   return picture.ToBmpFileBytes();
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  errno = 0;
   std::ofstream file(PathOf(path), std::ios::binary | std::ios::trunc);
   if (!file.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size())))
-    throw Failure(path + ": cannot write");
+                  static_cast<std::streamsize>(bytes.size()))) {
+    const int error = errno;
+    throw Failure(path + ": cannot write" +
+                  (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
+  }
 }
 
 bool FitsInt32(int64_t value) {
@@ -246,7 +263,13 @@ bool FitsInt32(int64_t value) {
          value <= std::numeric_limits<int32_t>::max();
 }
 
+// 0xBBGGRR, or #RRGGBB with its red and blue swapped into place.
 uint32_t ParseColour(const std::string& text, const std::string& what) {
+  if (text.starts_with('#')) {
+    const int64_t rgb = text.size() == 7 ? ParseNumber(text.substr(1), what, 16) : -1;
+    if (rgb < 0) throw Failure(what + ": #RRGGBB takes six hexadecimal digits, not '" + text + "'");
+    return static_cast<uint32_t>((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
+  }
   const int64_t colour = ParseNumber(text, what, 16);
   if (colour < 0 || colour > 0xFFFFFF) throw Failure(what + ": must be 0x000000 to 0xFFFFFF");
   return static_cast<uint32_t>(colour);
@@ -281,14 +304,14 @@ std::vector<std::string> CharactersOf(const std::string& utf8) {
   return characters;
 }
 
-int Find(const Values& values, std::ostream& out) {
+int Find(const Values& values, std::ostream& out, std::ostream&) {
   const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
   const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
   out << found.x << ' ' << found.y << '\n';
   return found.found() ? kFound : kNotFound;
 }
 
-int FindAll(const Values& values, std::ostream& out) {
+int FindAll(const Values& values, std::ostream& out, std::ostream&) {
   const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
   std::vector<ListPoint> matches;
   识图3类().FindAllTemplatesInImage(matches, image, templ);
@@ -296,7 +319,7 @@ int FindAll(const Values& values, std::ostream& out) {
   return matches.empty() ? kNotFound : kFound;
 }
 
-int Colour(const Values& values, std::ostream& out) {
+int Colour(const Values& values, std::ostream& out, std::ostream&) {
   const Bytes image = ReadImage(values.image);
   const uint32_t colour = ParseColour(values.colour, "colour");
   识图3类 recogniser;
@@ -308,7 +331,7 @@ int Colour(const Values& values, std::ostream& out) {
   return found > 0 ? kFound : kNotFound;
 }
 
-int Convert(const Values& values, std::ostream&) {
+int Convert(const Values& values, std::ostream&, std::ostream&) {
   新位图操作类 image;
   if (!image.LoadFromBmpBytes(ReadImage(values.in)) || !image.ConvertDepth(values.convertBits))
     throw Failure(values.in + ": cannot be converted");
@@ -316,13 +339,35 @@ int Convert(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int Window(const Values& values, std::ostream& out) {
+// Titles are matched exactly, and a real one may begin or end with a space
+// that is easy to miss: the title with such a space added or taken away,
+// when a window of the class has it.
+std::optional<std::string> TitleDifferingInSpaces(WindowHandle parent, const std::string& className,
+                                                  const std::string& title) {
+  const std::size_t first = title.find_first_not_of(' ');
+  const std::string trimmed = first == std::string::npos
+                                  ? std::string()
+                                  : title.substr(first, title.find_last_not_of(' ') - first + 1);
+  for (const std::string& near : {trimmed, trimmed + " ", " " + trimmed, " " + trimmed + " "})
+    if (near != title && platform::FindWindowByClassAndTitle(parent, className, near)) return near;
+  return std::nullopt;
+}
+
+int Window(const Values& values, std::ostream& out, std::ostream& err) {
   WindowHandle window = platform::FindWindowByClassAndTitle({}, values.className, values.title);
-  if (!values.child.empty() && window)
-    window = platform::FindWindowByClassAndTitle(window, values.child[0], values.child[1]);
+  std::optional<std::string> near;
+  if (!window) near = TitleDifferingInSpaces({}, values.className, values.title);
+  if (!values.child.empty() && window) {
+    const WindowHandle parent = window;
+    window = platform::FindWindowByClassAndTitle(parent, values.child[0], values.child[1]);
+    if (!window) near = TitleDifferingInSpaces(parent, values.child[0], values.child[1]);
+  }
   // Not found because the windows could not be looked at is no answer.
   if (!window && !platform::LastFailure().empty())
     throw Failure("window: the windows could not be searched");
+  if (near)
+    err << "yfvision: window: none titled exactly as asked; one is titled '" << *near
+        << "' (spaces count)\n";
   out << window.value() << '\n';
   return window ? kFound : kNotFound;
 }
@@ -343,14 +388,17 @@ CaptureArea AreaToCapture(const Values& values, WindowHandle window) {
   if (!client) throw Failure("--window: no such window");
   if (area.width == 0) area.width = client->right - area.left;
   if (area.height == 0) area.height = client->bottom - area.top;
-  if (area.width <= 0 || area.height <= 0)
+  // Empty, or not one pixel of it on the client area: refused alike.
+  const bool touchesClient = area.left < client->right && area.top < client->bottom &&
+                             area.left + area.width > 0 && area.top + area.height > 0;
+  if (area.width <= 0 || area.height <= 0 || !touchesClient)
     throw Failure("--rect: outside the window's client area (" + std::to_string(client->right) +
                   " x " + std::to_string(client->bottom) + ")");
   return area;
 }
 
 int CaptureDrawable(const Values& values) {
-  const int64_t id = ParseNumber(*values.drawable, "--drawable");
+  const int64_t id = ParseHandleNumber(*values.drawable, "--drawable");
   if (id <= 0) throw Failure("--drawable: not a drawable: " + *values.drawable);
   if (values.rect.empty()) throw Failure("--drawable needs --rect");
   const int64_t left = values.rect[0], top = values.rect[1];
@@ -368,7 +416,7 @@ int CaptureDrawable(const Values& values) {
   return kFound;
 }
 
-int Capture(const Values& values, std::ostream&) {
+int Capture(const Values& values, std::ostream&, std::ostream&) {
   if (values.drawable) return CaptureDrawable(values);
   const WindowHandle window =
       values.window ? ParseHandle(*values.window, "--window") : WindowHandle();
@@ -397,7 +445,7 @@ int Capture(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int Draw(const Values& values, std::ostream&) {
+int Draw(const Values& values, std::ostream&, std::ostream&) {
   const WindowHandle window = ParseHandle(values.handle, "HANDLE");
   新位图操作类 image;
   if (!image.LoadFromBmpBytes(ReadImage(values.image)))
@@ -407,7 +455,7 @@ int Draw(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int Click(const Values& values, std::ostream&) {
+int Click(const Values& values, std::ostream&, std::ostream&) {
   const WindowHandle window = ParseHandle(values.handle, "HANDLE");
   // Posting to the desktop, as window 0 would, clicks nothing a script means.
   if (!window) throw Failure("HANDLE: 0 names no window");
@@ -416,7 +464,7 @@ int Click(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int Text(const Values& values, std::ostream& out) {
+int Text(const Values& values, std::ostream& out, std::ostream&) {
   const 识图3类 recogniser = RecogniserFor(StyleOf(values));
   const Bytes image = ReadImage(values.image);
   if (!values.all) {
@@ -431,7 +479,7 @@ int Text(const Values& values, std::ostream& out) {
   return matches.empty() ? kNotFound : kFound;
 }
 
-int Read(const Values& values, std::ostream& out) {
+int Read(const Values& values, std::ostream& out, std::ostream&) {
   if (values.number + values.digits + values.chars.has_value() != 1)
     throw Failure("read: give one of --number, --digits or --chars");
   if (values.chars && values.chars->empty()) throw Failure("--chars: must not be empty");
@@ -456,7 +504,7 @@ int Read(const Values& values, std::ostream& out) {
   return kFound;
 }
 
-int RenderTextFile(const Values& values, std::ostream&) {
+int RenderTextFile(const Values& values, std::ostream&, std::ostream&) {
   const TextStyle style = StyleOf(values);
   platform::ClearLastFailure();
   const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
@@ -472,7 +520,7 @@ int RenderTextFile(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int DrawText(const Values& values, std::ostream&) {
+int DrawText(const Values& values, std::ostream&, std::ostream&) {
   const 识图3类 recogniser = RecogniserFor(StyleOf(values));
   const WindowHandle window = ParseHandle(values.handle, "HANDLE");
   platform::ClearLastFailure();
@@ -483,7 +531,7 @@ int DrawText(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int ClipboardCopy(const Values& values, std::ostream&) {
+int ClipboardCopy(const Values& values, std::ostream&, std::ostream&) {
   新位图操作类 image;
   if (!image.LoadFromBmpBytes(ReadImage(values.image)))
     throw Failure(values.image + ": cannot be loaded");
@@ -494,7 +542,7 @@ int ClipboardCopy(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int ClipboardPaste(const Values& values, std::ostream&) {
+int ClipboardPaste(const Values& values, std::ostream&, std::ostream&) {
   新位图操作类 image;
   if (!image.LoadFromClipboard(values.sourceBits))
     throw Failure("clipboard paste: no image could be taken from the clipboard");
@@ -502,7 +550,7 @@ int ClipboardPaste(const Values& values, std::ostream&) {
   return kFound;
 }
 
-int Icon(const Values& values, std::ostream&) {
+int Icon(const Values& values, std::ostream&, std::ostream&) {
   const int64_t handle = ParseNumber(values.handle, "HANDLE");
   if (handle <= 0) throw Failure("HANDLE: not an icon handle: " + values.handle);
   if (!values.size.empty() && (values.size[0] <= 0 || values.size[1] <= 0))
@@ -535,7 +583,7 @@ void CheckPatternPicture(const Bytes& bytes, const std::string& path,
   throw Failure(path + ": every pixel is of the background colour");
 }
 
-int Pattern(const Values& values, std::ostream& out) {
+int Pattern(const Values& values, std::ostream& out, std::ostream&) {
   const std::optional<uint32_t> background =
       values.background ? std::optional(ParseColour(*values.background, "--background"))
                         : std::nullopt;
@@ -560,7 +608,7 @@ int Pattern(const Values& values, std::ostream& out) {
   return found ? kFound : kNotFound;
 }
 
-int Explain(const Values& values, std::ostream& out) {
+int Explain(const Values& values, std::ostream& out, std::ostream&) {
   const Bytes image = ReadImage(values.image), templ = ReadImage(values.templ);
   const TemplateExplanation explanation = ExplainTemplate(image, templ, values.diffOut.has_value());
   out << explanation.text;
@@ -584,7 +632,8 @@ CLI::Validator BitsPerPixel() {
       "BITS");
 }
 
-using Runner = int (*)(const Values&, std::ostream&);
+// A command's work: its output, and its words on what it could not do.
+using Runner = int (*)(const Values&, std::ostream& out, std::ostream& err);
 using AddCommand = std::function<CLI::App*(const char*, const char*, Runner)>;
 
 // The font and colour options every text command takes.
@@ -594,7 +643,8 @@ void AddFontOptions(CLI::App* app, Values& values) {
       ->check(CLI::Range(1, 1000));
   app->add_flag("--bold", values.bold, "bold font");
   app->add_flag("--italic", values.italic, "italic font");
-  app->add_option("--colour", values.textColour, "0xBBGGRR of the glyphs (default 0xFFFFFF)");
+  app->add_option("--colour", values.textColour,
+                  "0xBBGGRR or #RRGGBB of the glyphs (default 0xFFFFFF)");
 }
 
 void DescribeTextCommands(const AddCommand& command, Values& values) {
@@ -662,7 +712,7 @@ void DescribePatternCommands(const AddCommand& command, Values& values) {
   pattern->add_option("IMAGE", values.image, "image file searched")->required();
   pattern->add_option("PATTERN", values.templ, "image file looked for")->required();
   pattern->add_option("--background", values.background,
-                      "0xBBGGRR: pixels of this colour in PATTERN are left out");
+                      "0xBBGGRR or #RRGGBB: pixels of this colour in PATTERN are left out");
   pattern->add_option("--percent", values.percent, "points that must match, 0 (all) to 100")
       ->check(CLI::Range(0, 100));
   pattern->add_option("--tolerance", values.tolerance, "how far each value may be off, 0 to 255")
@@ -696,7 +746,7 @@ void DescribeCommands(CLI::App& root, Values& values, std::map<const CLI::App*, 
 
   CLI::App* colour = command("colour", "Every pixel of a colour", Colour);
   colour->add_option("IMAGE", values.image, "image file searched")->required();
-  colour->add_option("COLOUR", values.colour, "0xBBGGRR")->required();
+  colour->add_option("COLOUR", values.colour, "0xBBGGRR, or #RRGGBB")->required();
   colour->add_option("--tolerance", values.tolerance, "how far each channel may be off")
       ->check(CLI::Range(0, 255));
 
@@ -758,10 +808,12 @@ std::string ParseErrorText(const CLI::App& root, const CLI::ParseError& error) {
   return text;
 }
 
+// The message, and the reason the library or the system gave, without the
+// name of the call that gave it.
 void TellFailure(std::ostream& err, const std::string& message) {
   err << "yfvision: " << message;
-  if (const platform::Failure& failure = platform::LastFailure(); !failure.empty())
-    err << ": " << failure.ToString();
+  if (const platform::Failure& failure = platform::LastFailure(); !failure.reason.empty())
+    err << ": " << failure.reason;
   err << '\n';
 }
 
@@ -798,7 +850,7 @@ int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
   try {
     const CLI::App* chosen = root.get_subcommands().front();
     while (!chosen->get_subcommands().empty()) chosen = chosen->get_subcommands().front();
-    return runners.at(chosen)(values, out);
+    return runners.at(chosen)(values, out, err);
   } catch (const Failure& failure) {
     TellFailure(err, failure.message());
     return kBadInput;
