@@ -7,8 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
+
 namespace yunfan {
 namespace {
+
+using testing_support::Between;
 
 using Bytes = std::vector<uint8_t>;
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
@@ -104,22 +108,20 @@ TEST(ByteSearch, AgreesWithReferenceOnRandomStrings) {
   for (uint32_t seed = 1; seed <= 2000; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    auto between = [&](int32_t low, int32_t high) {
-      return std::uniform_int_distribution<int32_t>(low, high)(random);
-    };
-    const int32_t valueCount = between(1, 12);
+    const int32_t valueCount = Between(random, 1, 12);
     auto randomBytes = [&](int32_t size) {
       Bytes bytes(static_cast<std::size_t>(size));
-      for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(50 + 2 * between(0, valueCount - 1));
+      for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(50 + 2 * Between(random, 0, valueCount - 1));
       return bytes;
     };
-    const Bytes haystack = randomBytes(between(0, 80));
-    const Bytes needle = randomBytes(between(0, 4));
+    const Bytes haystack = randomBytes(Between(random, 0, 80));
+    const Bytes needle = randomBytes(Between(random, 0, 4));
     const int32_t tolerances[] = {-1, 0, 0, 1, 2, 3, 40};
     const int32_t tolerance = tolerances[seed % 7];
-    const int32_t wildcard = seed % 3 == 0 ? -1 : 50 + 2 * between(0, valueCount);
-    const int64_t start = between(-1, static_cast<int32_t>(haystack.size()) + 1);
-    const int32_t value = 50 + between(-3, 2 * valueCount);
+    const int32_t wildcard = seed % 3 == 0 ? -1 : 50 + 2 * Between(random, 0, valueCount);
+    const int64_t start = Between(random, -1, static_cast<int32_t>(haystack.size()) + 1);
+    const int32_t value = 50 + Between(random, -3, 2 * valueCount);
 
     EXPECT_EQ(FindByteNear(haystack, value, tolerance, start),
               FindByteNearReference(haystack, value, tolerance, start));
@@ -127,9 +129,10 @@ TEST(ByteSearch, AgreesWithReferenceOnRandomStrings) {
               FindBytesNearReference(haystack, needle, start, wildcard, tolerance));
     if (!needle.empty()) {
       // A piece of the haystack is found at or before where it was taken.
-      const auto at = static_cast<std::size_t>(between(
-          0, std::max<int32_t>(
-                 static_cast<int32_t>(haystack.size()) - static_cast<int32_t>(needle.size()), 0)));
+      const auto at = static_cast<std::size_t>(Between(
+          random, 0,
+          std::max<int32_t>(
+              static_cast<int32_t>(haystack.size()) - static_cast<int32_t>(needle.size()), 0)));
       if (at + needle.size() <= haystack.size()) {
         const std::span<const uint8_t> piece(haystack.data() + at, needle.size());
         const int64_t found = FindBytesNear(haystack, piece, 1, -1, 0);

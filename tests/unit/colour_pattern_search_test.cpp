@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/pixel_bytes.h"
@@ -80,41 +81,69 @@ Settings RandomSettings(std::mt19937& random) {
   return {tolerances[Between(random, 0, 6)], percents[Between(random, 0, 9)]};
 }
 
+// Random images with copies of a random pattern planted, against the plain
+// reference: small images of few values, some values one or two apart for the
+// tolerances, copies reaching past the edges; and wide images of low entropy,
+// wide enough for blocks of sixty-four and sixteen places and a tail.
 TEST(ColourPatternSearch, AgreesWithReferenceOnRandomImagesAndPlantedPatterns) {
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    // Few values make many candidates and chance matches; values one or two
-    // apart test the tolerances.
-    const std::vector<uint8_t> palettes[] = {
-        {kPaper, 40}, {kPaper, 40, 41, 201}, {kPaper, 40, 42, 0, 255, 90}};
-    const std::vector<uint8_t>& values = palettes[seed % 3];
-    Pixels image(Between(random, 1, 70), Between(random, 1, 30));
-    image.FillRandom(random, values);
-    const ColourPattern pattern = RandomPattern(random, values, 9, 7);
-    if (!pattern.anchor) continue;
-    for (int32_t copies = Between(random, 0, 4); copies > 0; --copies)
-      image.Stamp(pattern, Between(random, -3, image.width() + 2),
-                  Between(random, -3, image.height() + 2));
-    for (int32_t round = 0; round < 4; ++round)
-      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
-  }
-}
-
-TEST(ColourPatternSearch, AgreesWithReferenceOnWideLowEntropyImages) {
-  // Wide enough for blocks of sixty-four and sixteen places and a tail.
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    Pixels image(Between(random, 60, 300), Between(random, 10, 40));
-    image.FillRandom(random, {kPaper, 40, 40, 40, 44});
-    const ColourPattern pattern = RandomPattern(random, {kPaper, 40, 44}, 6, 5);
-    if (!pattern.anchor) continue;
-    for (int32_t copies = 0; copies < 8; ++copies)
-      image.Stamp(pattern, Between(random, 0, image.width() - 1),
-                  Between(random, 0, image.height() - 1));
-    for (int32_t round = 0; round < 3; ++round)
-      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+  struct Shape {
+    const char* what;
+    uint32_t seeds;
+    int32_t minWidth, maxWidth, minHeight, maxHeight;
+    std::vector<std::vector<uint8_t>> groundValues;  // one group a seed, in turn
+    std::vector<uint8_t> patternValues;              // none: the ground's
+    int32_t patternWidth, patternHeight;
+    int32_t minCopies, maxCopies, margin;  // copies may start `margin` past an edge
+    int32_t rounds;
+  };
+  const Shape shapes[] = {
+      {"small",
+       300,
+       1,
+       70,
+       1,
+       30,
+       {{kPaper, 40}, {kPaper, 40, 41, 201}, {kPaper, 40, 42, 0, 255, 90}},
+       {},
+       9,
+       7,
+       0,
+       4,
+       3,
+       4},
+      {"wide, low entropy",
+       40,
+       60,
+       300,
+       10,
+       40,
+       {{kPaper, 40, 40, 40, 44}},
+       {kPaper, 40, 44},
+       6,
+       5,
+       8,
+       8,
+       0,
+       3},
+  };
+  for (const Shape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= shape.seeds; ++seed) {
+      SCOPED_TRACE(std::string(shape.what) + ", seed " + std::to_string(seed));
+      std::mt19937 random(seed);
+      const std::vector<uint8_t>& ground = shape.groundValues[seed % shape.groundValues.size()];
+      Pixels image(Between(random, shape.minWidth, shape.maxWidth),
+                   Between(random, shape.minHeight, shape.maxHeight));
+      image.FillRandom(random, ground);
+      const ColourPattern pattern =
+          RandomPattern(random, shape.patternValues.empty() ? ground : shape.patternValues,
+                        shape.patternWidth, shape.patternHeight);
+      if (!pattern.anchor) continue;
+      for (int32_t copies = Between(random, shape.minCopies, shape.maxCopies); copies > 0; --copies)
+        image.Stamp(pattern, Between(random, -shape.margin, image.width() - 1 + shape.margin),
+                    Between(random, -shape.margin, image.height() - 1 + shape.margin));
+      for (int32_t round = 0; round < shape.rounds; ++round)
+        ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+    }
   }
 }
 

@@ -8,8 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
+
 namespace yunfan {
 namespace {
+
+using testing_support::Between;
 
 // Stored rows in a buffer of exactly height * stride bytes, padding included.
 struct StoredRows {
@@ -47,17 +51,15 @@ TEST(ColourSearch, AgreesWithReferenceOnRandomRows) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    auto between = [&](int32_t low, int32_t high) {
-      return std::uniform_int_distribution<int32_t>(low, high)(random);
-    };
-    const int32_t width = between(1, 70);
-    const int32_t stride = between(0, 1) == 0 ? width : (width + 3) / 4 * 4 + 4;
+    const int32_t width = Between(random, 1, 70);
+    const int32_t stride = Between(random, 0, 1) == 0 ? width : (width + 3) / 4 * 4 + 4;
     // The padding holds values as likely to match as the pixels'.
-    const StoredRows image = RandomRows(random, width, between(1, 12), stride, between(1, 30));
-    const uint8_t value = static_cast<uint8_t>(100 + between(-2, 60));
+    const StoredRows image =
+        RandomRows(random, width, Between(random, 1, 12), stride, Between(random, 1, 30));
+    const uint8_t value = static_cast<uint8_t>(100 + Between(random, -2, 60));
     const int32_t tolerances[] = {-1, 0, 0, 1, 2, 7, 255, 300};
     const int32_t tolerance = tolerances[seed % 8];
-    const int64_t start = between(-3, static_cast<int32_t>(image.bytes.size()) + 2);
+    const int64_t start = Between(random, -3, static_cast<int32_t>(image.bytes.size()) + 2);
     EXPECT_EQ(HitsFrom(image, start, value, tolerance, FindPixelNear),
               HitsFrom(image, start, value, tolerance, FindPixelNearReference));
   }

@@ -5,11 +5,14 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/pixel_bytes.h"
 #include "vision/colour_pattern_explain.h"
 #include "vision/pixel_image.h"
 
 namespace yunfan {
 namespace {
+
+using testing_support::Between;
 
 // An 8-bit image addressed top down, its rows padded as the searches expect.
 PixelImage Image(int32_t width, int32_t height, uint8_t fill) {
@@ -28,17 +31,14 @@ TEST(TemplateExplain, NearestPlaceAgreesWithReference) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    const auto between = [&](int32_t low, int32_t high) {
-      return std::uniform_int_distribution<int32_t>(low, high)(random);
-    };
     // Two or three values make many places equally near: the tie rule shows.
-    const int32_t values = between(2, 3);
-    PixelImage image = Image(between(1, 40), between(1, 20), 0);
-    PixelImage templ = Image(between(1, 8), between(1, 6), 0);
+    const int32_t values = Between(random, 2, 3);
+    PixelImage image = Image(Between(random, 1, 40), Between(random, 1, 20), 0);
+    PixelImage templ = Image(Between(random, 1, 8), Between(random, 1, 6), 0);
     for (PixelImage* p : {&image, &templ})
       for (int32_t y = 0; y < p->height; ++y)
         for (int32_t x = 0; x < p->width; ++x)
-          At(*p, x, y) = static_cast<uint8_t>(between(0, values - 1));
+          At(*p, x, y) = static_cast<uint8_t>(Between(random, 0, values - 1));
     const auto nearest = FindNearestTemplatePlace(image.rows(), templ.rows());
     const auto expected = FindNearestTemplatePlaceReference(image.rows(), templ.rows());
     ASSERT_EQ(nearest.has_value(), expected.has_value());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/pixel_bytes.h"
@@ -111,39 +112,50 @@ Settings RandomSettings(std::mt19937& random) {
   return s;
 }
 
+// Random images with copies of a random text planted, against the plain
+// reference: small images of few values, some one apart for the tolerances,
+// copies reaching past the edges; and wide images of low entropy, wide enough
+// for blocks of sixteen places and a tail (the padding holds the ink).
 TEST(TextSearch, AgreesWithReferenceOnRandomImagesAndPlantedTexts) {
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    Pixels image(Between(random, 1, 70), Between(random, 1, 30));
-    // Few values make many candidates and chance matches, values one apart
-    // test the tolerances.
-    const std::vector<uint8_t> palettes[] = {
-        {kInk, kPaper}, {kInk, kInk + 1, kPaper, kPaper + 1}, {kInk, kInk + 2, 0, 255, 90}};
-    image.FillRandom(random, palettes[seed % 3]);
-    const TextPattern pattern = RandomPattern(random, 10, 8);
-    for (int32_t copies = Between(random, 0, 4); copies > 0; --copies)
-      image.Stamp(pattern, Between(random, -3, image.width() + 2),
-                  Between(random, -3, image.height() + 2));
-    for (int32_t round = 0; round < 4; ++round)
-      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
-  }
-}
-
-TEST(TextSearch, AgreesWithReferenceOnWideLowEntropyImages) {
-  // Wide enough for blocks of sixteen places and a tail; the padding holds
-  // the ink.
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    Pixels image(Between(random, 60, 260), Between(random, 10, 40));
-    image.FillRandom(random, {kInk, kPaper, kInk, kInk});
-    const TextPattern pattern = RandomPattern(random, 6, 5);
-    for (int32_t copies = 0; copies < 8; ++copies)
-      image.Stamp(pattern, Between(random, 0, image.width() - 1),
-                  Between(random, 0, image.height() - 1));
-    for (int32_t round = 0; round < 3; ++round)
-      ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+  struct Shape {
+    const char* what;
+    uint32_t seeds;
+    int32_t minWidth, maxWidth, minHeight, maxHeight;
+    std::vector<std::vector<uint8_t>> groundValues;  // one group a seed, in turn
+    int32_t patternWidth, patternHeight;
+    int32_t minCopies, maxCopies, margin;  // copies may start `margin` past an edge
+    int32_t rounds;
+  };
+  const Shape shapes[] = {
+      {"small",
+       300,
+       1,
+       70,
+       1,
+       30,
+       {{kInk, kPaper}, {kInk, kInk + 1, kPaper, kPaper + 1}, {kInk, kInk + 2, 0, 255, 90}},
+       10,
+       8,
+       0,
+       4,
+       3,
+       4},
+      {"wide, low entropy", 40, 60, 260, 10, 40, {{kInk, kPaper, kInk, kInk}}, 6, 5, 8, 8, 0, 3},
+  };
+  for (const Shape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= shape.seeds; ++seed) {
+      SCOPED_TRACE(std::string(shape.what) + ", seed " + std::to_string(seed));
+      std::mt19937 random(seed);
+      Pixels image(Between(random, shape.minWidth, shape.maxWidth),
+                   Between(random, shape.minHeight, shape.maxHeight));
+      image.FillRandom(random, shape.groundValues[seed % shape.groundValues.size()]);
+      const TextPattern pattern = RandomPattern(random, shape.patternWidth, shape.patternHeight);
+      for (int32_t copies = Between(random, shape.minCopies, shape.maxCopies); copies > 0; --copies)
+        image.Stamp(pattern, Between(random, -shape.margin, image.width() - 1 + shape.margin),
+                    Between(random, -shape.margin, image.height() - 1 + shape.margin));
+      for (int32_t round = 0; round < shape.rounds; ++round)
+        ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+    }
   }
 }
 

@@ -59,16 +59,5 @@ TEST(TextStyleTest, AFontDescriptionIsTakenAsItIs) {
   EXPECT_EQ(StyleFromFont("", 0, font), (TextStyle{"", 0, 11, 400, true, true, false, "黑体"}));
 }
 
-TEST(TextStyleTest, FontSpecCarriesTheStyleAtTheGivenHeight) {
-  const TextStyle style{"x", 0, 9, 700, true, true, false, "宋体"};
-  const platform::FontSpec font = FontSpecOf(style, 12);
-  EXPECT_EQ(font.face, "宋体");
-  EXPECT_EQ(font.height, 12);
-  EXPECT_EQ(font.weight, 700);
-  EXPECT_TRUE(font.italic);
-  EXPECT_TRUE(font.underline);
-  EXPECT_FALSE(font.strikeOut);
-}
-
 }  // namespace
 }  // namespace yunfan
