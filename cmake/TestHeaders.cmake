@@ -17,12 +17,9 @@ if(YF_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
-# A test binary: its headers precompiled, and, in the optimised builds, its
-# own code compiled quickly (-O1): the code under test keeps the build's
-# optimisation.
+# A test binary: the headers every test file starts with, parsed once.
 function(yf_test_binary target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <array> <chrono> <cstdint>
                             <filesystem> <fstream> <functional> <optional> <random> <set> <string> <thread>
                             <vector>)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
