@@ -7,6 +7,7 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_encoder.h"
 #include "bot/button_templates.h"
+#include "core/path_text.h"
 #include "platform/failure.h"
 #include "platform/picture.h"
 
@@ -23,11 +24,6 @@ constexpr ButtonPicture kTongbi[] = {kTongbiSlamCards, kTongbiContinue, kQuickJo
 
 // A button picture file is small; anything past this is not one.
 constexpr std::uintmax_t kMaxUserFileBytes = std::uintmax_t{16} << 20;
-
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   std::string& why) {

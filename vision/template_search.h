@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "core/geometry.h"
 #include "vision/byte_rows.h"
 
 namespace yunfan {
@@ -21,6 +23,17 @@ struct MatchPosition {
 // middle for an even height.
 inline MatchPosition TemplateCentre(const MatchPosition& topLeft, int32_t width, int32_t height) {
   return {topLeft.x + width / 2, topLeft.y + (height - 1) - height / 2};
+}
+
+// The place of a width x height template whose centre (TemplateCentre) is
+// at (x, y): the inverse, its edges held within 32 bits.
+inline Rect TemplateBoxAround(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int64_t left = int64_t{x} - width / 2;
+  const int64_t top = int64_t{y} - ((height - 1) - height / 2);
+  const auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {held(left), held(top), held(left + width), held(top + height)};
 }
 
 // Exact template search in 8-bit images. A place counts when every template
