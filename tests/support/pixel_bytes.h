@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vision/byte_rows.h"
@@ -53,6 +56,42 @@ class PixelBytes {
 
 inline int32_t Between(std::mt19937& random, int32_t low, int32_t high) {
   return std::uniform_int_distribution<int32_t>(low, high)(random);
+}
+
+// Random images with copies of a random pattern planted in them, on which a
+// fast search is compared with its plain reference.
+struct PlantedImages {
+  const char* what;
+  uint32_t seeds;  // one image a seed, from 1
+  int32_t minWidth, maxWidth, minHeight, maxHeight;
+  std::vector<std::vector<uint8_t>> groundValues;  // one group a seed, in turn
+  std::vector<uint8_t> patternValues;              // where the pattern takes others
+  int32_t patternWidth, patternHeight;             // at most
+  int32_t minCopies, maxCopies;
+  int32_t margin;  // how far past an edge a copy may start
+  int32_t checks;  // of each image
+};
+
+// For each seed: an image of the seed's ground values, the pattern
+// `makePattern(random, ground)` gives (none: the seed is passed over), its
+// copies stamped, and `check(image, pattern, random)` called `checks` times.
+template <typename Image, typename MakePattern, typename Check>
+void ForEachPlantedImage(const PlantedImages& shape, const MakePattern& makePattern,
+                         const Check& check) {
+  for (uint32_t seed = 1; seed <= shape.seeds; ++seed) {
+    SCOPED_TRACE(std::string(shape.what) + ", seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::vector<uint8_t>& ground = shape.groundValues[seed % shape.groundValues.size()];
+    Image image(Between(random, shape.minWidth, shape.maxWidth),
+                Between(random, shape.minHeight, shape.maxHeight));
+    image.FillRandom(random, ground);
+    const auto pattern = makePattern(random, ground);
+    if (!pattern) continue;
+    for (int32_t copies = Between(random, shape.minCopies, shape.maxCopies); copies > 0; --copies)
+      image.Stamp(*pattern, Between(random, -shape.margin, image.width() - 1 + shape.margin),
+                  Between(random, -shape.margin, image.height() - 1 + shape.margin));
+    for (int32_t round = 0; round < shape.checks; ++round) check(image, *pattern, random);
+  }
 }
 
 }  // namespace yunfan::testing_support

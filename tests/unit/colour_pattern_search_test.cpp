@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 constexpr uint8_t kPaper = 200;
 
 using testing_support::Between;
+using testing_support::ForEachPlantedImage;
+using testing_support::PlantedImages;
 
 class Pixels : public testing_support::PixelBytes {
  public:
@@ -86,17 +89,7 @@ Settings RandomSettings(std::mt19937& random) {
 // tolerances, copies reaching past the edges; and wide images of low entropy,
 // wide enough for blocks of sixty-four and sixteen places and a tail.
 TEST(ColourPatternSearch, AgreesWithReferenceOnRandomImagesAndPlantedPatterns) {
-  struct Shape {
-    const char* what;
-    uint32_t seeds;
-    int32_t minWidth, maxWidth, minHeight, maxHeight;
-    std::vector<std::vector<uint8_t>> groundValues;  // one group a seed, in turn
-    std::vector<uint8_t> patternValues;              // none: the ground's
-    int32_t patternWidth, patternHeight;
-    int32_t minCopies, maxCopies, margin;  // copies may start `margin` past an edge
-    int32_t rounds;
-  };
-  const Shape shapes[] = {
+  const PlantedImages shapes[] = {
       {"small",
        300,
        1,
@@ -126,25 +119,18 @@ TEST(ColourPatternSearch, AgreesWithReferenceOnRandomImagesAndPlantedPatterns) {
        0,
        3},
   };
-  for (const Shape& shape : shapes) {
-    for (uint32_t seed = 1; seed <= shape.seeds; ++seed) {
-      SCOPED_TRACE(std::string(shape.what) + ", seed " + std::to_string(seed));
-      std::mt19937 random(seed);
-      const std::vector<uint8_t>& ground = shape.groundValues[seed % shape.groundValues.size()];
-      Pixels image(Between(random, shape.minWidth, shape.maxWidth),
-                   Between(random, shape.minHeight, shape.maxHeight));
-      image.FillRandom(random, ground);
-      const ColourPattern pattern =
-          RandomPattern(random, shape.patternValues.empty() ? ground : shape.patternValues,
-                        shape.patternWidth, shape.patternHeight);
-      if (!pattern.anchor) continue;
-      for (int32_t copies = Between(random, shape.minCopies, shape.maxCopies); copies > 0; --copies)
-        image.Stamp(pattern, Between(random, -shape.margin, image.width() - 1 + shape.margin),
-                    Between(random, -shape.margin, image.height() - 1 + shape.margin));
-      for (int32_t round = 0; round < shape.rounds; ++round)
-        ExpectAgreesWithReference(image, pattern, RandomSettings(random));
-    }
-  }
+  for (const PlantedImages& shape : shapes)
+    ForEachPlantedImage<Pixels>(
+        shape,
+        [&](std::mt19937& random, const std::vector<uint8_t>& ground) {
+          ColourPattern pattern =
+              RandomPattern(random, shape.patternValues.empty() ? ground : shape.patternValues,
+                            shape.patternWidth, shape.patternHeight);
+          return pattern.anchor ? std::optional(std::move(pattern)) : std::nullopt;
+        },
+        [](const Pixels& image, const ColourPattern& pattern, std::mt19937& random) {
+          ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+        });
 }
 
 // An L of three values: anchor 10 at the corner, 20 to its right, 30 and 40

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ constexpr uint8_t kInk = 40;
 constexpr uint8_t kPaper = 200;
 
 using testing_support::Between;
+using testing_support::ForEachPlantedImage;
+using testing_support::PlantedImages;
 
 // Padding holds the ink, which no search may count as a pixel.
 class Pixels : public testing_support::PixelBytes {
@@ -117,16 +120,7 @@ Settings RandomSettings(std::mt19937& random) {
 // copies reaching past the edges; and wide images of low entropy, wide enough
 // for blocks of sixteen places and a tail (the padding holds the ink).
 TEST(TextSearch, AgreesWithReferenceOnRandomImagesAndPlantedTexts) {
-  struct Shape {
-    const char* what;
-    uint32_t seeds;
-    int32_t minWidth, maxWidth, minHeight, maxHeight;
-    std::vector<std::vector<uint8_t>> groundValues;  // one group a seed, in turn
-    int32_t patternWidth, patternHeight;
-    int32_t minCopies, maxCopies, margin;  // copies may start `margin` past an edge
-    int32_t rounds;
-  };
-  const Shape shapes[] = {
+  const PlantedImages shapes[] = {
       {"small",
        300,
        1,
@@ -134,29 +128,37 @@ TEST(TextSearch, AgreesWithReferenceOnRandomImagesAndPlantedTexts) {
        1,
        30,
        {{kInk, kPaper}, {kInk, kInk + 1, kPaper, kPaper + 1}, {kInk, kInk + 2, 0, 255, 90}},
+       {},
        10,
        8,
        0,
        4,
        3,
        4},
-      {"wide, low entropy", 40, 60, 260, 10, 40, {{kInk, kPaper, kInk, kInk}}, 6, 5, 8, 8, 0, 3},
+      {"wide, low entropy",
+       40,
+       60,
+       260,
+       10,
+       40,
+       {{kInk, kPaper, kInk, kInk}},
+       {},
+       6,
+       5,
+       8,
+       8,
+       0,
+       3},
   };
-  for (const Shape& shape : shapes) {
-    for (uint32_t seed = 1; seed <= shape.seeds; ++seed) {
-      SCOPED_TRACE(std::string(shape.what) + ", seed " + std::to_string(seed));
-      std::mt19937 random(seed);
-      Pixels image(Between(random, shape.minWidth, shape.maxWidth),
-                   Between(random, shape.minHeight, shape.maxHeight));
-      image.FillRandom(random, shape.groundValues[seed % shape.groundValues.size()]);
-      const TextPattern pattern = RandomPattern(random, shape.patternWidth, shape.patternHeight);
-      for (int32_t copies = Between(random, shape.minCopies, shape.maxCopies); copies > 0; --copies)
-        image.Stamp(pattern, Between(random, -shape.margin, image.width() - 1 + shape.margin),
-                    Between(random, -shape.margin, image.height() - 1 + shape.margin));
-      for (int32_t round = 0; round < shape.rounds; ++round)
-        ExpectAgreesWithReference(image, pattern, RandomSettings(random));
-    }
-  }
+  for (const PlantedImages& shape : shapes)
+    ForEachPlantedImage<Pixels>(
+        shape,
+        [&](std::mt19937& random, const std::vector<uint8_t>&) {
+          return std::optional(RandomPattern(random, shape.patternWidth, shape.patternHeight));
+        },
+        [](const Pixels& image, const TextPattern& pattern, std::mt19937& random) {
+          ExpectAgreesWithReference(image, pattern, RandomSettings(random));
+        });
 }
 
 // A text-like cell, 10 x 7: a "1", a bar and a box; the left column and

@@ -284,8 +284,9 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   const std::string junk = WriteBytes("junk.bmp", Bytes{'B', 'M', 0, 0});
   const std::string missing = (dir_ / "missing.bmp").string();
   // A GIF header, and then no picture but bytes that are none of its records.
-  Bytes cut{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
-  cut.resize(80, 0x55);
+  Bytes cut(80, 0x55);
+  const Bytes header{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < header.size(); ++i) cut[i] = header[i];
   const std::string cutGif = WriteBytes("cut.gif", cut);
   struct Case {
     std::vector<std::string> arguments;
