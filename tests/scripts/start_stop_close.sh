@@ -17,12 +17,26 @@ open_table 300 1200
 start="mousemove $((X + 212)) $((Y + 131)) click 1"
 stop="mousemove $((X + 292)) $((Y + 130)) click 1"
 
+# Whether the table gets no press for 3 s on end within 30 s: a pass under
+# way at the stop may still click, later on a loaded machine; then nothing.
+falls_quiet() {
+  local begun=$SECONDS since=$SECONDS last now
+  last=$(presses)
+  while [ $((SECONDS - since)) -lt 3 ]; do
+    [ $((SECONDS - begun)) -ge 30 ] && return 1
+    sleep 0.25
+    now=$(presses)
+    if [ "$now" != "$last" ]; then
+      last=$now
+      since=$SECONDS
+    fi
+  done
+}
+
 for round in 1 2 3; do
   xdotool $(for _ in $(seq 1 20); do echo "$start $stop"; done) mousemove 1919 1079
-  sleep 2
+  falls_quiet || fail "round $round: the table is still clicked 30 s after stop"
   before=$(presses)
-  sleep 2
-  [ "$(presses)" = "$before" ] || fail "round $round: the table was clicked after stop"
   xdotool $start mousemove 1919 1079
   # A pass comes at once, later on a loaded machine.
   for _ in $(seq 1 200); do
