@@ -8,6 +8,7 @@
 #include "bitmap/bitmap_object.h"
 #include "tests/support/yfvision_files_test.h"
 #include "tools/yfvision/cli.h"
+#include "tools/yfvision/command.h"
 
 namespace yunfan {
 namespace {
@@ -138,6 +139,11 @@ TEST_F(YfvisionTextTest, RenderedTextIsFoundAtItsAnchor) {
     outcome = Run(search);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, Line(cell.width + 5 + ax, cell.height + 4 + ay) + Line(2 + ax, 1 + ay));
+    // --centre: the centre of each cell, by the rule find reports a centre.
+    search.push_back("--centre");
+    const int32_t cx = cell.width / 2, cy = (cell.height - 1) - cell.height / 2;
+    outcome = Run(search);
+    EXPECT_EQ(outcome.out, Line(cell.width + 5 + cx, cell.height + 4 + cy) + Line(2 + cx, 1 + cy));
   }
 }
 
@@ -394,9 +400,16 @@ TEST_F(YfvisionTest, ClickToADeadWindowTellsTheSystemsReason) {
 TEST_F(YfvisionTest, HelpListsEveryCommand) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* command : {"find ", "find-all", "colour", "convert", "window", "capture",
-                              "click", "text IMAGE", "read IMAGE", "render-text", "draw-text"})
-    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  // Every command of the table, with its shape, and each its own help.
+  for (const yfvision::Command& command : yfvision::Commands()) {
+    const std::string name(command.name);
+    EXPECT_NE(help.out.find("\n  " + name + " "), std::string::npos) << name;
+    const std::string firstLine(command.shape.substr(0, command.shape.find('\n')));
+    EXPECT_NE(help.out.find(firstLine), std::string::npos) << firstLine;
+    const Outcome own = Run({name, "--help"});
+    EXPECT_EQ(own.code, 0) << name;
+    EXPECT_NE(own.out.find(std::string(command.summary)), std::string::npos) << own.out;
+  }
   EXPECT_EQ(Run({}).code, 2);
   // Each command's own help lists its options.
   const Outcome click = Run({"click", "--help"});

@@ -99,6 +99,14 @@ TEST_F(YfvisionPatternTest, PatternWithTheCornerColourAsBackgroundFindsTheButton
   // Without the background, the anchor is the picture's bottom-left pixel.
   EXPECT_EQ(Run({"pattern", same, button}).out,
             std::to_string(30) + " " + std::to_string(40 + height_ - 1) + "\n");
+  // --centre gives the centre of the picture's place, as find does, whatever
+  // the anchor; a miss stays -1 -1.
+  const std::string centre = std::to_string(30 + width_ / 2) + " " +
+                             std::to_string(40 + (height_ - 1) - height_ / 2) + "\n";
+  EXPECT_EQ(Run({"pattern", same, button, "--centre"}).out, centre);
+  EXPECT_EQ(Run({"pattern", other, button, "--background", corner, "--centre"}).out, centre);
+  EXPECT_EQ(Run({"find", same, button}).out, centre);
+  EXPECT_EQ(Run({"pattern", other, button, "--centre"}).out, "-1 -1\n");
 
   // --explain tells the count against the required count.
   const Outcome explained = Run({"pattern", other, button, "--explain", "--percent", "90"});

@@ -1,0 +1,29 @@
+#include "tools/yfvision/command.h"
+#include "tools/yfvision/command_support.h"
+#include "tools/yfvision/explain_report.h"
+
+namespace yunfan::yfvision {
+
+CommandRunner DescribeExplain(CLI::App& app) {
+  struct Words {
+    std::string image, templ;
+    std::optional<std::string> diffOut;
+  };
+  auto words = std::make_shared<Words>();
+  app.add_option("IMAGE", words->image, "image file searched")->required();
+  app.add_option("TEMPLATE", words->templ, "image file looked for")->required();
+  app.add_option("--out", words->diffOut, "BMP file written: region, template, differences");
+  return [words](std::ostream& out, std::ostream&) {
+    const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
+    const TemplateExplanation explanation =
+        ExplainTemplate(image, templ, words->diffOut.has_value());
+    out << explanation.text;
+    if (words->diffOut) {
+      if (explanation.picture.empty()) throw CommandFailure("--out: no place to picture");
+      WriteFileBytes(*words->diffOut, explanation.picture);
+    }
+    return explanation.found ? kFound : kNotFound;
+  };
+}
+
+}  // namespace yunfan::yfvision

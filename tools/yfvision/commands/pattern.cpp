@@ -1,0 +1,86 @@
+#include "bitmap/bmp_decoder.h"
+#include "tools/yfvision/command.h"
+#include "tools/yfvision/command_support.h"
+#include "tools/yfvision/explain_report.h"
+#include "vision/colour_pattern.h"
+
+namespace yunfan::yfvision {
+namespace {
+
+struct Words {
+  std::string image, pattern;
+  std::optional<std::string> background;
+  int32_t percent = 0, tolerance = 0;
+  bool all = false, explain = false, centre = false;
+};
+
+// PATTERN's anchor within the picture and its size, refused with the reason
+// when it has no colour pattern.
+struct PatternShape {
+  Point anchor;
+  int32_t width = 0, height = 0;
+};
+
+PatternShape ShapeOfPattern(const Bytes& bytes, const std::string& path,
+                            std::optional<uint32_t> background) {
+  const auto decoded = DecodeBmp(bytes);
+  if (decoded &&
+      (decoded->width > kMaxColourPatternSide || decoded->height > kMaxColourPatternSide))
+    throw CommandFailure(path + ": larger than a pattern may be (" +
+                         std::to_string(kMaxColourPatternSide) + " pixels a side)");
+  const std::optional<Point> anchor =
+      BuildColourPatternFromBmp(
+          bytes, background ? std::optional<uint8_t>(识图3类().ColourToPixelValue(*background))
+                            : std::nullopt)
+          .anchor;
+  if (!decoded || !anchor) throw CommandFailure(path + ": every pixel is of the background colour");
+  return {*anchor, decoded->width, decoded->height};
+}
+
+}  // namespace
+
+CommandRunner DescribePattern(CLI::App& app) {
+  auto words = std::make_shared<Words>();
+  app.add_option("IMAGE", words->image, "image file searched")->required();
+  app.add_option("PATTERN", words->pattern, "image file looked for")->required();
+  app.add_option("--background", words->background,
+                 "0xBBGGRR or #RRGGBB: pixels of this colour in PATTERN are left out");
+  app.add_option("--percent", words->percent, "points that must match, 0 (all) to 100")
+      ->check(CLI::Range(0, 100));
+  app.add_option("--tolerance", words->tolerance, "how far each value may be off, 0 to 255")
+      ->check(CLI::Range(0, 255));
+  app.add_flag("--all", words->all, "every place, one line each");
+  app.add_flag("--explain", words->explain, "the best-scoring place and its count");
+  app.add_flag("--centre", words->centre, "print the centre of PATTERN's place, not its anchor");
+  return [words](std::ostream& out, std::ostream&) {
+    const std::optional<uint32_t> background =
+        words->background ? std::optional(ParseColour(*words->background, "--background"))
+                          : std::nullopt;
+    const Bytes image = ReadImage(words->image), pattern = ReadImage(words->pattern);
+    const PatternShape shape = ShapeOfPattern(pattern, words->pattern, background);
+    const auto print = [&](int32_t x, int32_t y) {
+      if (!words->centre || x < 0) return PrintPoint(out, x, y);
+      const Point centre = CentreOfPlacement({x, y}, shape.anchor, shape.width, shape.height);
+      PrintPoint(out, centre.x, centre.y);
+    };
+    const 识图3类 recogniser;
+    bool found = false;
+    if (!words->all) {
+      const MatchPoint place = recogniser.FindColourPatternInImage(
+          image, pattern, background, words->percent, words->tolerance);
+      print(place.x, place.y);
+      found = place.found();
+    } else {
+      std::vector<ListPoint> matches;
+      recogniser.FindAllColourPatternsInImage(matches, image, pattern, background, words->percent,
+                                              words->tolerance);
+      for (const ListPoint& point : matches) print(point.x, point.y);
+      found = !matches.empty();
+    }
+    if (words->explain)
+      out << ExplainColourPattern(image, pattern, background, words->percent, words->tolerance);
+    return found ? kFound : kNotFound;
+  };
+}
+
+}  // namespace yunfan::yfvision

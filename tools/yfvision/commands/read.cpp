@@ -1,0 +1,64 @@
+#include "core/utf8.h"
+#include "tools/yfvision/command.h"
+#include "tools/yfvision/command_support.h"
+
+namespace yunfan::yfvision {
+namespace {
+
+// Each character of a UTF-8 text as a text of its own, in order.
+std::vector<std::string> CharactersOf(const std::string& utf8) {
+  const std::u16string utf16 = Utf8ToUtf16(utf8);
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < utf16.size();) {
+    const bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] < 0xDC00 &&
+                      utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
+    const std::size_t length = pair ? 2 : 1;
+    characters.push_back(Utf16ToUtf8(std::u16string_view(utf16).substr(i, length)));
+    i += length;
+  }
+  return characters;
+}
+
+}  // namespace
+
+CommandRunner DescribeRead(CLI::App& app) {
+  struct Words {
+    std::string image;
+    FontOptions font;
+    bool number = false, digits = false;
+    std::optional<std::string> chars;
+  };
+  auto words = std::make_shared<Words>();
+  app.add_option("IMAGE", words->image, "image file read")->required();
+  app.add_flag("--number", words->number, "the number the digits spell");
+  app.add_flag("--digits", words->digits, "the digits and '/' as text");
+  app.add_option("--chars", words->chars,
+                 "UTF-8 text: each of its characters tried in turn, a later one winning");
+  AddFontOptions(app, words->font);
+  return [words](std::ostream& out, std::ostream&) {
+    if (words->number + words->digits + words->chars.has_value() != 1)
+      throw CommandFailure("read: give one of --number, --digits or --chars");
+    if (words->chars && words->chars->empty()) throw CommandFailure("--chars: must not be empty");
+    const uint32_t colour = ParseColour(words->font.colour, "--colour");
+    FontDescription font;
+    font.bold = words->font.bold;
+    font.italic = words->font.italic;
+    font.size = words->font.size;
+    font.faceName = words->font.name.empty() ? std::string(kDefaultFontName) : words->font.name;
+    const Bytes image = ReadImage(words->image);
+    识图3类 recogniser;
+    if (words->number) {
+      const int32_t number = recogniser.ReadNumber(image, colour, font);
+      out << number << '\n';
+      return number >= 0 ? kFound : kNotFound;
+    }
+    const std::string reading =
+        words->digits ? recogniser.ReadDigitText(image, colour, font)
+                      : recogniser.ReadCharacters(CharactersOf(*words->chars), image, colour, font);
+    if (reading.empty()) return kNotFound;
+    out << reading << '\n';
+    return kFound;
+  };
+}
+
+}  // namespace yunfan::yfvision

@@ -1,0 +1,77 @@
+#include "platform/text.h"
+
+#include "tools/yfvision/command.h"
+#include "tools/yfvision/command_support.h"
+#include "vision/text_pattern.h"
+#include "vision/text_pattern_cache.h"
+
+namespace yunfan::yfvision {
+namespace {
+
+struct Words {
+  std::string image, text;
+  FontOptions font;
+  int32_t tolerance = 0, percent = 0, backgroundPercent = 0;
+  bool all = false, centre = false;
+};
+
+// The point printed for a place whose anchor is `found`: the anchor, or with
+// --centre the centre of the text's cell there.
+class PointTeller {
+ public:
+  PointTeller(const TextStyle& style, bool centre) {
+    if (!centre) return;
+    const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
+    const std::optional<Point> anchor = cell ? BuildTextPattern(*cell).anchor : std::nullopt;
+    if (anchor) cell_ = Cell{*anchor, cell->width, cell->height};
+  }
+  void Print(std::ostream& out, int32_t x, int32_t y) const {
+    if (!cell_ || x < 0) return PrintPoint(out, x, y);
+    const Point centre = CentreOfPlacement({x, y}, cell_->anchor, cell_->width, cell_->height);
+    PrintPoint(out, centre.x, centre.y);
+  }
+
+ private:
+  struct Cell {
+    Point anchor;
+    int32_t width, height;
+  };
+  std::optional<Cell> cell_;
+};
+
+}  // namespace
+
+CommandRunner DescribeText(CLI::App& app) {
+  auto words = std::make_shared<Words>();
+  app.add_option("IMAGE", words->image, "image file searched")->required();
+  app.add_option("TEXT", words->text, "UTF-8 text looked for")->required();
+  AddFontOptions(app, words->font);
+  app.add_option("--tolerance", words->tolerance, "how far each glyph pixel may be off, 0 to 255")
+      ->check(CLI::Range(0, 255));
+  app.add_option("--percent", words->percent, "glyph pixels that must match, 0 (all) to 100")
+      ->check(CLI::Range(0, 100));
+  CLI::Option* all = app.add_flag("--all", words->all, "every place, one line each");
+  app.add_option("--background-percent", words->backgroundPercent,
+                 "with --all: pixels around the glyphs that must differ, 0 (all) to 100")
+      ->check(CLI::Range(0, 100))
+      ->needs(all);
+  app.add_flag("--centre", words->centre, "print the centre of the text's cell, not its anchor");
+  return [words](std::ostream& out, std::ostream&) {
+    const TextStyle style = StyleOf(words->text, words->font);
+    const 识图3类 recogniser = RecogniserFor(style);
+    const Bytes image = ReadImage(words->image);
+    const PointTeller teller(style, words->centre);
+    if (!words->all) {
+      const MatchPoint found = recogniser.FindTextInImage(image, words->tolerance, words->percent);
+      teller.Print(out, found.x, found.y);
+      return found.found() ? kFound : kNotFound;
+    }
+    std::vector<ListPoint> matches;
+    recogniser.FindAllTextInImage(matches, image, words->tolerance, words->percent,
+                                  words->backgroundPercent);
+    for (const ListPoint& point : matches) teller.Print(out, point.x, point.y);
+    return matches.empty() ? kNotFound : kFound;
+  };
+}
+
+}  // namespace yunfan::yfvision
