@@ -55,6 +55,12 @@ std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, 
 bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_view utf8,
                       const FontSpec& font, ColourRef colour, bool refresh);
 
+// Whether the system has a font of this face name, so that text is drawn in
+// it and not in the nearest face the system picks instead (a face the
+// platform draws another for on purpose, as the Song faces on X11, counts).
+// The empty name, the system's default, is always there.
+bool HasFontFace(std::string_view face);
+
 // The screen's vertical resolution in dots per inch.
 int32_t ScreenDpiY();
 

@@ -173,6 +173,26 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
   return true;
 }
 
+bool HasFontFace(std::string_view face) {
+  if (face.empty()) return true;
+  const std::wstring wide = Widen(face);
+  if (wide.size() >= LF_FACESIZE) return false;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  std::copy(wide.begin(), wide.end(), wanted.lfFaceName);
+  const WindowDc screen(nullptr);
+  if (screen.get() == nullptr) return false;
+  bool found = false;
+  EnumFontFamiliesExW(
+      screen.get(), &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+        *reinterpret_cast<bool*>(flag) = true;
+        return 0;  // one is enough
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
 int32_t ScreenDpiY() {
   const WindowDc screen(nullptr);
   return screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;

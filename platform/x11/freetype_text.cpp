@@ -180,6 +180,22 @@ class FontEngine {
     return Draw(face, *matched, utf8, font, grid);
   }
 
+  // Whether fontconfig lists a font of this family; the Song faces count
+  // when their substitute is there.
+  bool HasFamily(const std::string& family) {
+    std::lock_guard lock(mutex_);
+    if (!Started()) return false;
+    const bool song = std::find(kSongFaces.begin(), kSongFaces.end(), family) != kSongFaces.end();
+    FcPatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(song ? kSongSubstitute : family.c_str()));
+    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> properties(
+        FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+        FcFontList(config_.get(), pattern.get(), properties.get()), FcFontSetDestroy);
+    return fonts && fonts->nfont > 0;
+  }
+
  private:
   bool Started() {
     if (library_ && config_) return true;
@@ -331,5 +347,7 @@ std::optional<TextExtent> RasteriseText(std::string_view utf8, const FontSpec& f
                                         TextGrid* grid) {
   return Engine().Rasterise(utf8, font, grid);
 }
+
+bool HasFontFamily(const std::string& family) { return Engine().HasFamily(family); }
 
 }  // namespace yunfan::platform::x11

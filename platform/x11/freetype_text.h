@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/text_grid.h"
@@ -23,5 +24,9 @@ struct TextExtent {
 // could be loaded.
 std::optional<TextExtent> RasteriseText(std::string_view utf8, const FontSpec& font,
                                         TextGrid* grid);
+
+// Whether fontconfig has a font of this family (the Song faces count when
+// the Ming face drawn for them is there).
+bool HasFontFamily(const std::string& family);
 
 }  // namespace yunfan::platform::x11

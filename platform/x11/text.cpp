@@ -153,6 +153,10 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
   return !trap.failed("XFillRectangles");
 }
 
+bool HasFontFace(std::string_view face) {
+  return face.empty() || x11::HasFontFamily(std::string(face));
+}
+
 int32_t ScreenDpiY() {
   Display* display = Connection();
   if (display == nullptr) return kDefaultDpi;

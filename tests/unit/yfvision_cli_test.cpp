@@ -113,7 +113,7 @@ TEST_F(YfvisionTextTest, RenderedTextIsFoundAtItsAnchor) {
       {},
       {"--size", "14", "--bold"},
       {"--size", "20", "--italic", "--colour", "0x0000FF"},
-      {"--font", "NoSuchFace", "--colour", "0x00ff00"},
+      {"--font", "SimSun", "--colour", "0x00ff00"},
   };
   for (const std::vector<std::string>& style : styles) {
     SCOPED_TRACE(testing::PrintToString(style));
@@ -227,6 +227,10 @@ TEST_F(YfvisionTextTest, BadTextOptionsAreRefused) {
       {{"draw-text", "-3", "0", "0", "42"}, "HANDLE: not a window handle"},
       {{"draw-text", "1", "0", "42"}, "expected: draw-text HANDLE X Y TEXT"},
       {{"text", PathIn("missing.bmp"), "42"}, "missing.bmp: cannot read"},
+      {{"text", image, "42", "--font", "NoSuchFace"}, "--font: the system has no font named"},
+      {{"read", image, "--number", "--font", "NoSuchFace"}, "named 'NoSuchFace'"},
+      {{"render-text", out, "42", "--font", "NoSuchFace"}, "named 'NoSuchFace'"},
+      {{"draw-text", "1", "0", "0", "42", "--font", "NoSuchFace"}, "named 'NoSuchFace'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

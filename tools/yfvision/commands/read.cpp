@@ -40,6 +40,7 @@ CommandRunner DescribeRead(CLI::App& app) {
       throw CommandFailure("read: give one of --number, --digits or --chars");
     if (words->chars && words->chars->empty()) throw CommandFailure("--chars: must not be empty");
     const uint32_t colour = ParseColour(words->font.colour, "--colour");
+    CheckFontFace(words->font);
     FontDescription font;
     font.bold = words->font.bold;
     font.italic = words->font.italic;
