@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -173,8 +174,15 @@ TEST(TextCellWidthTest, HalfASquareForEachAsciiCharacter) {
   EXPECT_EQ(TextCellWidth("😀", 12), 12) << "a surrogate pair is one character";
 }
 
-TEST(ScreenDpiTest, IsAPlausibleResolution) {
+// The resolution the display is set to: the screen_dpi test sets one that is
+// not the default (Xft.dpi natively, LogPixels under Wine) and names it in
+// YF_EXPECT_DPI; without it any plausible one passes.
+TEST(ScreenDpiTest, IsWhatTheDisplayIsSetTo) {
   const int32_t dpi = platform::ScreenDpiY();
+  if (const char* expected = std::getenv("YF_EXPECT_DPI")) {
+    EXPECT_EQ(dpi, std::atoi(expected));
+    return;
+  }
   EXPECT_GE(dpi, 72);
   EXPECT_LE(dpi, 480);
 }
