@@ -52,8 +52,12 @@ void DetachStandardStreams() {
   DetachStandardStreams();
   const bool started = start();
   // "1", or "0" with the call and the reason on two lines.
-  WriteAll(report,
-           started ? std::string("1") : "0" + LastFailure().call + "\n" + LastFailure().reason);
+  std::string outcome(started ? "1" : "0");
+  if (!started) {
+    const Failure failure = LastFailure();
+    outcome.append(failure.call).append("\n").append(failure.reason);
+  }
+  WriteAll(report, outcome);
   close(report);
   if (started) linger();
   _exit(0);
