@@ -81,7 +81,10 @@ bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) 
     return image && LoadFromBgra(image->view(), bits);
   }
   const auto decoded = platform::DecodePicture(picture);
-  return decoded && LoadFromBgra(decoded->image.view(), decoded->bits);
+  if (!decoded) return false;
+  // A palette or grey picture keeps its colours, as an 8-bit BMP file does.
+  if (decoded->bits == 8) return LoadWithOwnColourTable(decoded->image.view());
+  return LoadFromBgra(decoded->image.view(), decoded->bits);
 }
 
 bool 新位图操作类::CaptureDc(DrawableHandle dc, const Rect& rect, int32_t bits) {

@@ -52,20 +52,22 @@ struct PictureCase {
 
 class PictureFileTest : public testing::TestWithParam<PictureCase> {};
 
-// The reference is ImageMagick's decoding at the same depth: for 8 bits both
-// go through the same palette mapping, so the lossless ones match byte for
-// byte.
+// The reference is ImageMagick's decoding. A picture of 24 or 32 bits matches
+// it byte for byte at the same depth when lossless; one of 8 bits keeps its
+// own colours in its colour table, so each pixel shows the colour decoded.
 TEST_P(PictureFileTest, DecodesAtItsOwnSizeAndDepthLikeImageMagick) {
   const PictureCase& c = GetParam();
   新位图操作类 picture, reference;
   ASSERT_TRUE(picture.LoadFromPictureBytes(ReadPicture(c.name))) << c.name;
   ASSERT_TRUE(reference.LoadFromBmpBytes(ReadPicture(std::string(c.name) + ".bmp")));
-  ASSERT_TRUE(reference.ConvertDepth(c.bits));
+  if (c.bits != 8) {
+    ASSERT_TRUE(reference.ConvertDepth(c.bits));
+  }
   EXPECT_EQ(picture.GetWidth(), 37);
   EXPECT_EQ(picture.GetHeight(), 23);
   EXPECT_EQ(picture.GetBitsPerPixel(), c.bits);
   EXPECT_EQ(picture.GetDibBitCount(), c.bits);
-  if (c.tolerance == 0) {
+  if (c.tolerance == 0 && c.bits != 8) {
     EXPECT_EQ(picture.GetPixelBytes(), reference.GetPixelBytes());
     return;
   }
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PictureCase{"colour.png", 24, 0}, PictureCase{"interlaced.png", 24, 0},
                     PictureCase{"alpha.png", 32, 0}, PictureCase{"palette.png", 8, 0},
                     PictureCase{"grey.png", 8, 0}, PictureCase{"colour.jpg", 24, 6},
-                    PictureCase{"grey.jpg", 8, 40}, PictureCase{"colour.gif", 8, 0},
+                    PictureCase{"grey.jpg", 8, 6}, PictureCase{"colour.gif", 8, 0},
                     PictureCase{"interlaced.gif", 8, 0}),
     [](const testing::TestParamInfo<PictureCase>& test) {
       std::string name = test.param.name;
