@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -26,8 +28,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   auto native = std::make_unique<Native>();
-  if (posix_spawn(&native->pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+  if (const int error =
+          posix_spawn(&native->pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
+    std::fprintf(stderr, "%s could not be started: %s\n", program.c_str(), std::strerror(error));
     return nullptr;
+  }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(native)));
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32/wide_text.h"
@@ -48,8 +49,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   startup.cb = sizeof startup;
   auto native = std::make_unique<Native>();
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &native->info))
+                      &startup, &native->info)) {
+    std::fprintf(stderr, "%s could not be started: CreateProcessW failed (%lu)\n", program.c_str(),
+                 GetLastError());
     return nullptr;
+  }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(native)));
 }
 

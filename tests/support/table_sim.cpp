@@ -38,6 +38,11 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   sim->logPath_ = FreshLogPath();
   arguments.insert(arguments.end(), {"--log", sim->logPath_});
   sim->process_ = ChildProcess::Start(YF_TABLE_SIM, arguments);
+  // A machine short of processes or memory for a moment may refuse one start.
+  if (!sim->process_) {
+    std::this_thread::sleep_for(1s);
+    sim->process_ = ChildProcess::Start(YF_TABLE_SIM, arguments);
+  }
   if (!sim->process_) return nullptr;
   // A loaded machine may take long to start it (the font cache, the window
   // manager).
