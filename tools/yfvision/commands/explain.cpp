@@ -5,13 +5,11 @@
 namespace yunfan::yfvision {
 
 CommandRunner DescribeExplain(CLI::App& app) {
-  struct Words {
-    std::string image, templ;
+  struct Words : ImageAndTemplate {
     std::optional<std::string> diffOut;
   };
   auto words = std::make_shared<Words>();
-  app.add_option("IMAGE", words->image, "image file searched")->required();
-  app.add_option("TEMPLATE", words->templ, "image file looked for")->required();
+  AddImageAndTemplate(app, *words);
   app.add_option("--out", words->diffOut, "BMP file written: region, template, differences");
   return [words](std::ostream& out, std::ostream&) {
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);

@@ -4,12 +4,8 @@
 namespace yunfan::yfvision {
 
 CommandRunner DescribeFind(CLI::App& app) {
-  struct Words {
-    std::string image, templ;
-  };
-  auto words = std::make_shared<Words>();
-  app.add_option("IMAGE", words->image, "image file searched")->required();
-  app.add_option("TEMPLATE", words->templ, "image file looked for")->required();
+  auto words = std::make_shared<ImageAndTemplate>();
+  AddImageAndTemplate(app, *words);
   return [words](std::ostream& out, std::ostream&) {
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);

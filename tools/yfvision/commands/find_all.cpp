@@ -4,12 +4,8 @@
 namespace yunfan::yfvision {
 
 CommandRunner DescribeFindAll(CLI::App& app) {
-  struct Words {
-    std::string image, templ;
-  };
-  auto words = std::make_shared<Words>();
-  app.add_option("IMAGE", words->image, "image file searched")->required();
-  app.add_option("TEMPLATE", words->templ, "image file looked for")->required();
+  auto words = std::make_shared<ImageAndTemplate>();
+  AddImageAndTemplate(app, *words);
   return [words](std::ostream& out, std::ostream&) {
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     std::vector<ListPoint> matches;

@@ -16,13 +16,8 @@ struct Words {
 
 // PATTERN's anchor within the picture and its size, refused with the reason
 // when it has no colour pattern.
-struct PatternShape {
-  Point anchor;
-  int32_t width = 0, height = 0;
-};
-
-PatternShape ShapeOfPattern(const Bytes& bytes, const std::string& path,
-                            std::optional<uint32_t> background) {
+AnchoredPicture ShapeOfPattern(const Bytes& bytes, const std::string& path,
+                               std::optional<uint32_t> background) {
   const auto decoded = DecodeBmp(bytes);
   if (decoded &&
       (decoded->width > kMaxColourPatternSide || decoded->height > kMaxColourPatternSide))
@@ -57,24 +52,21 @@ CommandRunner DescribePattern(CLI::App& app) {
         words->background ? std::optional(ParseColour(*words->background, "--background"))
                           : std::nullopt;
     const Bytes image = ReadImage(words->image), pattern = ReadImage(words->pattern);
-    const PatternShape shape = ShapeOfPattern(pattern, words->pattern, background);
-    const auto print = [&](int32_t x, int32_t y) {
-      if (!words->centre || x < 0) return PrintPoint(out, x, y);
-      const Point centre = CentreOfPlacement({x, y}, shape.anchor, shape.width, shape.height);
-      PrintPoint(out, centre.x, centre.y);
-    };
+    const AnchoredPicture shape = ShapeOfPattern(pattern, words->pattern, background);
+    const std::optional<AnchoredPicture> centreOf =
+        words->centre ? std::optional(shape) : std::nullopt;
     const 识图3类 recogniser;
     bool found = false;
     if (!words->all) {
       const MatchPoint place = recogniser.FindColourPatternInImage(
           image, pattern, background, words->percent, words->tolerance);
-      print(place.x, place.y);
+      PrintPlace(out, place.x, place.y, centreOf);
       found = place.found();
     } else {
       std::vector<ListPoint> matches;
       recogniser.FindAllColourPatternsInImage(matches, image, pattern, background, words->percent,
                                               words->tolerance);
-      for (const ListPoint& point : matches) print(point.x, point.y);
+      for (const ListPoint& point : matches) PrintPlace(out, point.x, point.y, centreOf);
       found = !matches.empty();
     }
     if (words->explain)

@@ -15,29 +15,15 @@ struct Words {
   bool all = false, centre = false;
 };
 
-// The point printed for a place whose anchor is `found`: the anchor, or with
-// --centre the centre of the text's cell there.
-class PointTeller {
- public:
-  PointTeller(const TextStyle& style, bool centre) {
-    if (!centre) return;
-    const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
-    const std::optional<Point> anchor = cell ? BuildTextPattern(*cell).anchor : std::nullopt;
-    if (anchor) cell_ = Cell{*anchor, cell->width, cell->height};
-  }
-  void Print(std::ostream& out, int32_t x, int32_t y) const {
-    if (!cell_ || x < 0) return PrintPoint(out, x, y);
-    const Point centre = CentreOfPlacement({x, y}, cell_->anchor, cell_->width, cell_->height);
-    PrintPoint(out, centre.x, centre.y);
-  }
-
- private:
-  struct Cell {
-    Point anchor;
-    int32_t width, height;
-  };
-  std::optional<Cell> cell_;
-};
+// With --centre, the text's cell and its anchor in it: the picture whose
+// centre is printed for each place.
+std::optional<AnchoredPicture> CellToCentre(const TextStyle& style, bool centre) {
+  if (!centre) return std::nullopt;
+  const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
+  const std::optional<Point> anchor = cell ? BuildTextPattern(*cell).anchor : std::nullopt;
+  if (!anchor) return std::nullopt;
+  return AnchoredPicture{*anchor, cell->width, cell->height};
+}
 
 }  // namespace
 
@@ -60,16 +46,16 @@ CommandRunner DescribeText(CLI::App& app) {
     const TextStyle style = StyleOf(words->text, words->font);
     const 识图3类 recogniser = RecogniserFor(style);
     const Bytes image = ReadImage(words->image);
-    const PointTeller teller(style, words->centre);
+    const std::optional<AnchoredPicture> centreOf = CellToCentre(style, words->centre);
     if (!words->all) {
       const MatchPoint found = recogniser.FindTextInImage(image, words->tolerance, words->percent);
-      teller.Print(out, found.x, found.y);
+      PrintPlace(out, found.x, found.y, centreOf);
       return found.found() ? kFound : kNotFound;
     }
     std::vector<ListPoint> matches;
     recogniser.FindAllTextInImage(matches, image, words->tolerance, words->percent,
                                   words->backgroundPercent);
-    for (const ListPoint& point : matches) teller.Print(out, point.x, point.y);
+    for (const ListPoint& point : matches) PrintPlace(out, point.x, point.y, centreOf);
     return matches.empty() ? kNotFound : kFound;
   };
 }
