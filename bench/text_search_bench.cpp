@@ -62,10 +62,11 @@ struct Scene {
     absentByte = bench::AbsentByte(counts);
     // Black is common, the text is absent.
     Expect(counts[black] > 10000);
-    std::vector<MatchPoint> found;
-    Expect(SearchAllTextPatternsReference(found, screen, kWidth, kHeight, pattern, black, 1, 0,
-                                          0) == 0);
+    std::vector<Point> found;
+    Expect(SearchAllTextPatternsReference(rows(), pattern, black, 1, 0, 0, found) == 0);
   }
+
+  ByteRows rows() const { return *PixelBytesRows(screen, kWidth, kHeight); }
 
   static void Expect(bool holds) {
     if (!holds) std::abort();
@@ -92,16 +93,16 @@ void BM_SearchTextPatternAbsent(benchmark::State& state) {
   const auto tolerance = static_cast<int32_t>(state.range(0));
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        SearchTextPattern(scene.screen, kWidth, kHeight, scene.pattern, scene.black, tolerance, 0));
+        SearchTextPattern(scene.rows(), scene.pattern, scene.black, tolerance, 0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * scene.screen.size()));
 }
 BENCHMARK(BM_SearchTextPatternAbsent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchTextPatternExactAbsent(benchmark::State& state) {
   const Scene& scene = TheScene();
-  std::vector<MatchPoint> found;
+  std::vector<Point> found;
   for (auto _ : state) {
-    SearchTextPatternExact(found, scene.screen, kWidth, kHeight, scene.pattern, scene.black);
+    SearchTextPatternExact(scene.rows(), scene.pattern, scene.black, found);
     benchmark::DoNotOptimize(found.data());
   }
 }
@@ -111,8 +112,8 @@ BENCHMARK(BM_SearchTextPatternExactAbsent)->Unit(benchmark::kMicrosecond);
 void BM_SearchTextPatternReferenceAbsent(benchmark::State& state) {
   const Scene& scene = TheScene();
   for (auto _ : state)
-    benchmark::DoNotOptimize(SearchTextPatternReference(scene.screen, kWidth, kHeight,
-                                                        scene.pattern, scene.black, 0, 0));
+    benchmark::DoNotOptimize(
+        SearchTextPatternReference(scene.rows(), scene.pattern, scene.black, 0, 0));
 }
 BENCHMARK(BM_SearchTextPatternReferenceAbsent)->Unit(benchmark::kMicrosecond);
 

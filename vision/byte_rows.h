@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/dib_stride.h"
 
 namespace yunfan {
 
@@ -21,8 +25,8 @@ struct ByteRows {
 };
 
 // The stored length of a row of `width` bytes padded to four bytes, as the
-// 8-bit pixel bytes callers hand over are laid out.
-inline int64_t PaddedRowStride(int32_t width) { return int64_t{width} + (4 - width % 4) % 4; }
+// 8-bit pixel bytes callers hand over and every 8-bit image kept are laid out.
+constexpr int64_t ByteRowStride(int64_t width) { return DibRowStride(width, 8); }
 
 // Whether every size is sane: no negative size, rows at least as long as the
 // pixels they hold, and bytes behind any non-empty image. An empty image is
@@ -36,6 +40,17 @@ inline bool IsSane(const ByteRows& rows) {
 // Whether the view is sane and holds at least one pixel.
 inline bool HoldsPixels(const ByteRows& rows) {
   return IsSane(rows) && rows.width > 0 && rows.height > 0;
+}
+
+// The rows of pixel bytes laid out as ByteRowStride says, or none when there
+// are too few bytes for the stated size (or no pixel at all).
+inline std::optional<ByteRows> PixelBytesRows(std::span<const uint8_t> pixels, int32_t width,
+                                              int32_t height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const int64_t stride = ByteRowStride(width);
+  if (stride > INT32_MAX || static_cast<int64_t>(pixels.size()) / stride < height)
+    return std::nullopt;
+  return ByteRows{pixels.data(), static_cast<int32_t>(stride), width, height};
 }
 
 }  // namespace yunfan

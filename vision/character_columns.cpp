@@ -20,7 +20,7 @@ std::string ReadColumns(int32_t width, std::span<const CharacterHits> tried) {
   // that a huge width costs nothing.
   std::vector<Claim> claims;
   for (std::size_t c = 0; c < tried.size(); ++c)
-    for (const MatchPoint& hit : tried[c].hits)
+    for (const Point& hit : tried[c].hits)
       if (hit.x >= 0 && hit.x < width) claims.push_back({hit.x, claims.size(), c});
   std::ranges::sort(claims, [](const Claim& a, const Claim& b) {
     return a.column != b.column ? a.column < b.column : a.order < b.order;

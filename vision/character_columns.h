@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vision/match_point.h"
+#include "core/geometry.h"
 
 namespace yunfan {
 
@@ -14,7 +14,7 @@ namespace yunfan {
 // character's text and its anchors, in the order found.
 struct CharacterHits {
   std::string character;
-  std::vector<MatchPoint> hits;
+  std::vector<Point> hits;
 };
 
 // The text a character reader reads off an image `width` pixels wide: each

@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
+#include "core/geometry.h"
 #include "vision/byte_rows.h"
 #include "vision/colour_pattern.h"
-#include "vision/match_point.h"
 
 namespace yunfan {
 
@@ -17,7 +17,7 @@ namespace yunfan {
 // the anchor's pixel is within tolerance there is told apart, since a
 // search tries no other place.
 struct PatternPlaceScore {
-  MatchPoint anchor;
+  Point anchor;
   bool anchorAgrees = false;
   uint8_t anchorPixel = 0;  // the image's value under the anchor
   int64_t agreeing = 0;     // of the pattern's points

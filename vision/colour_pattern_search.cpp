@@ -11,7 +11,6 @@
 #include "vision/byte_search.h"
 #include "vision/match_collect.h"
 #include "vision/pattern_scan.h"
-#include "vision/text_search.h"
 
 // How the search stays fast on screen captures: 64 places without the
 // anchor's value are ruled out by one test. Where every point must agree, a
@@ -32,13 +31,9 @@ bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
 
 class ReferenceSearch {
  public:
-  ReferenceSearch(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                  std::span<const PatternPoint> pattern, int32_t anchorValue, int32_t tolerance,
-                  int32_t percent)
-      : pixels_(pixels),
-        width_(width),
-        height_(height),
-        stride_(PaddedRowStride(width)),
+  ReferenceSearch(const ByteRows& image, std::span<const PatternPoint> pattern, int32_t anchorValue,
+                  int32_t tolerance, int32_t percent)
+      : image_(image),
         pattern_(pattern),
         anchorValue_(anchorValue),
         tolerance_(tolerance),
@@ -47,8 +42,8 @@ class ReferenceSearch {
   // Calls onMatch(point) for each match in order until it returns true.
   template <typename OnMatch>
   void Run(const OnMatch& onMatch) const {
-    ScanEveryPixel(pixels_, width_, height_, [&](int32_t x, int32_t y, uint8_t a) {
-      return IsNear(a, anchorValue_, tolerance_) && PointsPass(x, y) && onMatch(MatchPoint{x, y});
+    ScanEveryPixel(image_, [&](int32_t x, int32_t y, uint8_t a) {
+      return IsNear(a, anchorValue_, tolerance_) && PointsPass(x, y) && onMatch(Point{x, y});
     });
   }
 
@@ -57,17 +52,14 @@ class ReferenceSearch {
     int64_t agreeing = 0;
     for (const PatternPoint& point : pattern_) {
       const int64_t px = int64_t{x} + point.dx, py = int64_t{y} - point.dy;
-      if (px < 0 || px >= width_ || py < 0 || py >= height_) return false;
-      const uint8_t value = pixels_[static_cast<std::size_t>((height_ - 1 - py) * stride_ + px)];
+      if (px < 0 || px >= image_.width || py < 0 || py >= image_.height) return false;
+      const uint8_t value = image_.row(static_cast<int32_t>(image_.height - 1 - py))[px];
       if (IsNear(value, point.value, tolerance_) && ++agreeing >= required_) return true;
     }
     return false;
   }
 
-  std::span<const uint8_t> pixels_;
-  int32_t width_;
-  int32_t height_;
-  int64_t stride_;
+  const ByteRows& image_;
   std::span<const PatternPoint> pattern_;
   int32_t anchorValue_;
   int32_t tolerance_;
@@ -202,44 +194,34 @@ class FastSearch {
   std::vector<PointProbe> probes_;
 };
 
-// ---------------------------------------------------------------------------
-
-ByteRows RowsOf(std::span<const uint8_t> pixels, int32_t width, int32_t height) {
-  return PixelBytesRows(pixels, width, height).value_or(ByteRows{});
-}
-
 }  // namespace
 
-MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                               std::span<const PatternPoint> pattern, int32_t anchorValue,
-                               int32_t tolerance, int32_t percent) {
-  const ByteRows image = RowsOf(pixels, width, height);
+std::optional<Point> SearchColourPattern(const ByteRows& image,
+                                         std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                         int32_t tolerance, int32_t percent) {
   return FirstMatch(FastSearch(image, pattern, anchorValue, tolerance, percent));
 }
 
-int32_t SearchAllColourPatterns(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
-                                int32_t width, int32_t height,
-                                std::span<const PatternPoint> pattern, int32_t anchorValue,
-                                int32_t tolerance, int32_t percent) {
+int32_t SearchAllColourPatterns(const ByteRows& image, std::span<const PatternPoint> pattern,
+                                int32_t anchorValue, int32_t tolerance, int32_t percent,
+                                std::vector<Point>& matches) {
   matches.clear();
-  const ByteRows image = RowsOf(pixels, width, height);
   return AllMatches(FastSearch(image, pattern, anchorValue, tolerance, percent), matches);
 }
 
-MatchPoint SearchColourPatternReference(std::span<const uint8_t> pixels, int32_t width,
-                                        int32_t height, std::span<const PatternPoint> pattern,
-                                        int32_t anchorValue, int32_t tolerance, int32_t percent) {
-  return FirstMatch(
-      ReferenceSearch(pixels, width, height, pattern, anchorValue, tolerance, percent));
+std::optional<Point> SearchColourPatternReference(const ByteRows& image,
+                                                  std::span<const PatternPoint> pattern,
+                                                  int32_t anchorValue, int32_t tolerance,
+                                                  int32_t percent) {
+  return FirstMatch(ReferenceSearch(image, pattern, anchorValue, tolerance, percent));
 }
 
-int32_t SearchAllColourPatternsReference(std::vector<MatchPoint>& matches,
-                                         std::span<const uint8_t> pixels, int32_t width,
-                                         int32_t height, std::span<const PatternPoint> pattern,
-                                         int32_t anchorValue, int32_t tolerance, int32_t percent) {
+int32_t SearchAllColourPatternsReference(const ByteRows& image,
+                                         std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                         int32_t tolerance, int32_t percent,
+                                         std::vector<Point>& matches) {
   matches.clear();
-  return AllMatches(
-      ReferenceSearch(pixels, width, height, pattern, anchorValue, tolerance, percent), matches);
+  return AllMatches(ReferenceSearch(image, pattern, anchorValue, tolerance, percent), matches);
 }
 
 }  // namespace yunfan

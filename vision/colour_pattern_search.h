@@ -1,20 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "core/geometry.h"
+#include "vision/byte_rows.h"
 #include "vision/colour_pattern.h"
-#include "vision/match_point.h"
 #include "vision/required_points.h"
 
 namespace yunfan {
 
-// Colour pattern searches in the pixel bytes of an 8-bit image: one byte per
-// pixel, the bottom row stored first, each row padded to a multiple of 4
-// bytes. The caller states the width and height; bytes that fall short of
-// height padded rows find nothing and are never read past their end, and so
-// does a width or height of 0 or less.
+// Colour pattern searches in an 8-bit image (see byte_rows.h); an image
+// view that holds no pixel or is not sane finds nothing.
 //
 // A candidate is every pixel (x, y), y counted from the top, tried from the
 // bottom row up, each row from the left. It matches when its value is within
@@ -31,25 +30,25 @@ namespace yunfan {
 // The searches dispatch no window messages: callers that must stay
 // responsive run them off the window's thread.
 
-// The first match; (-1, -1) when there is none.
-MatchPoint SearchColourPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                               std::span<const PatternPoint> pattern, int32_t anchorValue,
-                               int32_t tolerance, int32_t percent);
+// The first match.
+std::optional<Point> SearchColourPattern(const ByteRows& image,
+                                         std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                         int32_t tolerance, int32_t percent);
 
 // Every match. `matches` is replaced; returns its size.
-int32_t SearchAllColourPatterns(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
-                                int32_t width, int32_t height,
-                                std::span<const PatternPoint> pattern, int32_t anchorValue,
-                                int32_t tolerance, int32_t percent);
+int32_t SearchAllColourPatterns(const ByteRows& image, std::span<const PatternPoint> pattern,
+                                int32_t anchorValue, int32_t tolerance, int32_t percent,
+                                std::vector<Point>& matches);
 
 // Plain versions of the two searches that try every candidate and point one
 // by one, for tests.
-MatchPoint SearchColourPatternReference(std::span<const uint8_t> pixels, int32_t width,
-                                        int32_t height, std::span<const PatternPoint> pattern,
-                                        int32_t anchorValue, int32_t tolerance, int32_t percent);
-int32_t SearchAllColourPatternsReference(std::vector<MatchPoint>& matches,
-                                         std::span<const uint8_t> pixels, int32_t width,
-                                         int32_t height, std::span<const PatternPoint> pattern,
-                                         int32_t anchorValue, int32_t tolerance, int32_t percent);
+std::optional<Point> SearchColourPatternReference(const ByteRows& image,
+                                                  std::span<const PatternPoint> pattern,
+                                                  int32_t anchorValue, int32_t tolerance,
+                                                  int32_t percent);
+int32_t SearchAllColourPatternsReference(const ByteRows& image,
+                                         std::span<const PatternPoint> pattern, int32_t anchorValue,
+                                         int32_t tolerance, int32_t percent,
+                                         std::vector<Point>& matches);
 
 }  // namespace yunfan

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
-#include "vision/match_point.h"
+#include "core/geometry.h"
 
 namespace yunfan {
 
@@ -13,9 +14,9 @@ namespace yunfan {
 // it returns true; these take the first match or every one.
 
 template <typename Search>
-MatchPoint FirstMatch(const Search& search) {
-  MatchPoint first;
-  search.Run([&](const MatchPoint& point) {
+std::optional<Point> FirstMatch(const Search& search) {
+  std::optional<Point> first;
+  search.Run([&](const Point& point) {
     first = point;
     return true;
   });
@@ -24,8 +25,8 @@ MatchPoint FirstMatch(const Search& search) {
 
 // Appends every match; the count saturates at the largest 32-bit value.
 template <typename Search>
-int32_t AllMatches(const Search& search, std::vector<MatchPoint>& matches) {
-  search.Run([&](const MatchPoint& point) {
+int32_t AllMatches(const Search& search, std::vector<Point>& matches) {
+  search.Run([&](const Point& point) {
     matches.push_back(point);
     return false;
   });

@@ -8,9 +8,9 @@
 #include <span>
 #include <utility>
 
+#include "core/geometry.h"
 #include "vision/band_scan.h"
 #include "vision/byte_rows.h"
-#include "vision/match_point.h"
 
 // The walk the point-pattern searches share: every candidate anchor whose
 // examined points all lie inside the image, row by row, each row skipping 64
@@ -25,9 +25,9 @@ namespace yunfan {
 struct OffsetBox {
   int64_t left = 0, right = 0, down = 0, up = 0;
 
-  template <typename Point>
-  void Add(std::span<const Point> points) {
-    for (const Point& p : points) {
+  template <typename Item>
+  void Add(std::span<const Item> points) {
+    for (const Item& p : points) {
       left = std::min<int64_t>(left, p.dx);
       right = std::max<int64_t>(right, p.dx);
       down = std::min<int64_t>(down, p.dy);
@@ -37,16 +37,16 @@ struct OffsetBox {
 };
 
 // The larger of the horizontal and vertical distances between two points.
-template <typename Point>
-int64_t Distance(const Point& a, const Point& b) {
+template <typename Item>
+int64_t Distance(const Item& a, const Item& b) {
   return std::max(std::abs(int64_t{a.dx} - b.dx), std::abs(int64_t{a.dy} - b.dy));
 }
 
 // The index of the point farthest from both the anchor and `other`, a point
 // for which `preferred` holds before any other: a place that shows the
 // anchor's value by chance seldom shows the right values far away too.
-template <typename Point, typename Preferred>
-std::size_t FarthestPoint(std::span<const Point> points, const Point& other,
+template <typename Item, typename Preferred>
+std::size_t FarthestPoint(std::span<const Item> points, const Item& other,
                           const Preferred& preferred) {
   std::size_t best = 0;
   std::pair<bool, int64_t> bestScore{false, -1};
@@ -62,7 +62,7 @@ std::size_t FarthestPoint(std::span<const Point> points, const Point& other,
 }
 
 // Where a match at column x of stored row r lies, y counted from the top.
-inline MatchPoint PointOf(const ByteRows& image, int64_t x, int64_t r) {
+inline Point PointOf(const ByteRows& image, int64_t x, int64_t r) {
   return {static_cast<int32_t>(x), static_cast<int32_t>(image.height - 1 - r)};
 }
 
@@ -71,8 +71,8 @@ inline MatchPoint PointOf(const ByteRows& image, int64_t x, int64_t r) {
 // points.size() - needed disagree; `agrees(i)` tells whether point i agrees.
 // The first `needed` points are known to lie inside the image (every
 // candidate tried is chosen so); a later one outside fails the candidate.
-template <typename Point, typename Agrees>
-inline bool ReachesCount(std::span<const Point> points, int64_t needed, const ByteRows& image,
+template <typename Item, typename Agrees>
+inline bool ReachesCount(std::span<const Item> points, int64_t needed, const ByteRows& image,
                          int64_t x, int64_t r, const Agrees& agrees) {
   const auto inside = [&](std::size_t i) {
     const int64_t px = x + points[i].dx, pr = r + points[i].dy;
@@ -136,21 +136,16 @@ inline bool ScanRow(const uint8_t* row, int64_t xLow, int64_t xHigh, ByteBand an
 
 }  // namespace pattern_scan_detail
 
-// Offers each pixel of 8-bit pixel bytes (rows padded to four bytes, the
-// bottom row first) to examine(x, y, value), y counted from the top, in
-// stored order until it returns true; nothing when the bytes cannot hold
-// the image.
+// Offers each pixel of the image to examine(x, y, value), y counted from the
+// top, in stored order (the bottom row first) until it returns true; nothing
+// when the view is not sane.
 template <typename Examine>
-inline void ScanEveryPixel(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                           const Examine& examine) {
-  if (width <= 0 || height <= 0) return;
-  const int64_t stride = PaddedRowStride(width);
-  if (static_cast<int64_t>(pixels.size()) < stride * height) return;
-  for (int32_t r = 0; r < height; ++r) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t value = pixels[static_cast<std::size_t>(r * stride + x)];
-      if (examine(x, height - 1 - r, value)) return;
-    }
+inline void ScanEveryPixel(const ByteRows& image, const Examine& examine) {
+  if (!HoldsPixels(image)) return;
+  for (int32_t r = 0; r < image.height; ++r) {
+    const uint8_t* row = image.row(r);
+    for (int32_t x = 0; x < image.width; ++x)
+      if (examine(x, image.height - 1 - r, row[x])) return;
   }
 }
 

@@ -15,7 +15,7 @@ struct PixelImage {
   int32_t height = 0;
 
   bool empty() const { return pixels.empty(); }
-  int32_t stride() const { return (width + 3) / 4 * 4; }
+  int32_t stride() const { return static_cast<int32_t>(ByteRowStride(width)); }
   ByteRows rows() const { return {pixels.data(), stride(), width, height}; }
   void clear() { *this = {}; }
 };

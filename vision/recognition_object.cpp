@@ -49,11 +49,8 @@ bool LoadInto(PixelImage& cache, std::span<const uint8_t> bmp) {
   return false;
 }
 
-// A template's centre as the searches report it: the column right of the
-// middle for an even width, the row above the middle for an even height.
-ListPoint CentreOf(const MatchPosition& topLeft, const PixelImage& templ) {
-  const MatchPosition centre = TemplateCentre(topLeft, templ.width, templ.height);
-  return {centre.x, centre.y};
+Point CentreOf(const Point& topLeft, const PixelImage& templ) {
+  return TemplateCentre(topLeft, templ.width, templ.height);
 }
 
 // Goes on with a colour search from where the last one ended and records
@@ -138,8 +135,7 @@ MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp
   if (!captured || templ == nullptr) return {};
   const auto match = FindFirstTemplate(caches.templateWindowCapture.rows(), templ->rows());
   if (!match) return {};
-  const ListPoint centre = CentreOf(*match, *templ);
-  return {SaturateToInt32(int64_t{left} + centre.x), SaturateToInt32(int64_t{top} + centre.y)};
+  return ToMatchPoint(CentreOf(*match, *templ), left, top);
 }
 
 MatchPoint 识图3类::FindColourInImage(std::span<const uint8_t> image,
@@ -165,8 +161,7 @@ MatchPoint 识图3类::FindTemplateInImage(std::span<const uint8_t> image,
   if (!LoadInto(picture, image) || !LoadInto(templ, templateBmp)) return {};
   const auto match = FindFirstTemplate(picture.rows(), templ.rows());
   if (!match) return {};
-  const ListPoint centre = CentreOf(*match, templ);
-  return {centre.x, centre.y};
+  return ToMatchPoint(CentreOf(*match, templ));
 }
 
 int32_t 识图3类::FindAllTemplatesInImage(std::vector<ListPoint>& matches,
@@ -177,9 +172,9 @@ int32_t 识图3类::FindAllTemplatesInImage(std::vector<ListPoint>& matches,
   PixelImage& picture = library.Caches().allTemplatesImage;
   PixelImage& templ = library.Caches().allTemplatesTemplate;
   if (!LoadInto(picture, image) || !LoadInto(templ, templateBmp)) return 0;
-  std::vector<MatchPosition> found;
+  std::vector<Point> found;
   FindAllTemplates(picture.rows(), templ.rows(), found);
-  for (const MatchPosition& match : found) matches.push_back(CentreOf(match, templ));
+  for (const Point& match : found) matches.push_back(CentreOf(match, templ));
   return static_cast<int32_t>(matches.size());
 }
 

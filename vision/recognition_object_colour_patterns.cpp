@@ -1,7 +1,6 @@
 // The recognition object's colour pattern operations.
 #include "bitmap/nearest_colour.h"
 #include "core/colour.h"
-#include "core/saturate.h"
 #include "vision/colour_pattern.h"
 #include "vision/colour_pattern_search.h"
 #include "vision/image_library.h"
@@ -48,12 +47,6 @@ bool LoadIfSupplied(PixelImage& cache, std::span<const uint8_t> image) {
   return false;
 }
 
-void CopyPoints(const std::vector<MatchPoint>& found, std::vector<ListPoint>& matches) {
-  matches.clear();
-  matches.reserve(found.size());
-  for (const MatchPoint& point : found) matches.push_back({point.x, point.y});
-}
-
 }  // namespace
 
 MatchPoint 识图3类::FindColourPatternInWindow(std::optional<std::span<const uint8_t>> patternImage,
@@ -70,11 +63,9 @@ MatchPoint 识图3类::FindColourPatternInWindow(std::optional<std::span<const u
   ColourPatternCache& pattern = caches.colourPatternInWindow;
   RebuildIfSupplied(pattern, patternImage, backgroundColour);
   if (pattern.anchorValue == -1) return {};
-  const MatchPoint found =
-      yunfan::SearchColourPattern(image.pixels, image.width, image.height, pattern.points,
-                                  pattern.anchorValue, tolerance, percent);
-  if (!found.found()) return {};
-  return {SaturateToInt32(int64_t{found.x} + left), SaturateToInt32(int64_t{found.y} + top)};
+  return ToMatchPoint(yunfan::SearchColourPattern(image.rows(), pattern.points, pattern.anchorValue,
+                                                  tolerance, percent),
+                      left, top);
 }
 
 MatchPoint 识图3类::FindColourPatternInImage(std::span<const uint8_t> image,
@@ -90,8 +81,8 @@ MatchPoint 识图3类::FindColourPatternInImage(std::span<const uint8_t> image,
   if (!LoadIfSupplied(picture, image)) return {};
   RebuildIfSupplied(pattern, patternImage, backgroundColour);
   if (pattern.anchorValue == -1) return {};
-  return yunfan::SearchColourPattern(picture.pixels, picture.width, picture.height, pattern.points,
-                                     pattern.anchorValue, tolerance, percent);
+  return ToMatchPoint(yunfan::SearchColourPattern(picture.rows(), pattern.points,
+                                                  pattern.anchorValue, tolerance, percent));
 }
 
 int32_t 识图3类::FindAllColourPatternsInImage(std::vector<ListPoint>& matches,
@@ -108,8 +99,8 @@ int32_t 识图3类::FindAllColourPatternsInImage(std::vector<ListPoint>& matches
   if (!LoadIfSupplied(picture, image)) return 0;
   RebuildIfSupplied(pattern, patternImage, backgroundColour);
   if (pattern.anchorValue == -1) return 0;
-  return SearchAllColourPatterns(matches, picture.pixels, picture.width, picture.height,
-                                 pattern.points, pattern.anchorValue, tolerance, percent);
+  return yunfan::SearchAllColourPatterns(picture.rows(), pattern.points, pattern.anchorValue,
+                                         tolerance, percent, matches);
 }
 
 int32_t 识图3类::BuildColourPattern(std::span<const uint8_t> patternImage,
@@ -131,8 +122,9 @@ MatchPoint 识图3类::SearchColourPattern(std::span<const uint8_t> pixels, int3
                                         int32_t height, std::span<const PatternPoint> pattern,
                                         int32_t anchorValue, int32_t tolerance,
                                         int32_t percent) const {
-  return yunfan::SearchColourPattern(pixels, width, height, pattern, anchorValue, tolerance,
-                                     percent);
+  return ToMatchPoint(
+      yunfan::SearchColourPattern(PixelBytesRows(pixels, width, height).value_or(ByteRows{}),
+                                  pattern, anchorValue, tolerance, percent));
 }
 
 int32_t 识图3类::SearchAllColourPatterns(std::vector<ListPoint>& matches,
@@ -140,11 +132,8 @@ int32_t 识图3类::SearchAllColourPatterns(std::vector<ListPoint>& matches,
                                          int32_t height, std::span<const PatternPoint> pattern,
                                          int32_t anchorValue, int32_t tolerance,
                                          int32_t percent) const {
-  std::vector<MatchPoint> found;
-  yunfan::SearchAllColourPatterns(found, pixels, width, height, pattern, anchorValue, tolerance,
-                                  percent);
-  CopyPoints(found, matches);
-  return static_cast<int32_t>(matches.size());
+  return yunfan::SearchAllColourPatterns(PixelBytesRows(pixels, width, height).value_or(ByteRows{}),
+                                         pattern, anchorValue, tolerance, percent, matches);
 }
 
 }  // namespace yunfan

@@ -42,8 +42,7 @@ std::string 识图3类::ReadColumnsOf(PermitId permit, std::span<const std::stri
     ReplaceStyle(std::make_shared<const TextStyle>(style));
     const std::shared_ptr<const TextPattern> pattern = SharedTextPatterns().Get(style, dpiY);
     CharacterHits hits{character, {}};
-    yunfan::SearchTextPatternExact(hits.hits, picture.pixels, picture.width, picture.height,
-                                   *pattern, target);
+    yunfan::SearchTextPatternExact(picture.rows(), *pattern, target, hits.hits);
     tried.push_back(std::move(hits));
   }
   return ReadColumns(picture.width, tried);

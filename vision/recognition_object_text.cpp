@@ -3,7 +3,6 @@
 
 #include "bitmap/nearest_colour.h"
 #include "core/colour.h"
-#include "core/saturate.h"
 #include "platform/text.h"
 #include "vision/pixel_image.h"
 #include "vision/pixel_image_fill.h"
@@ -21,12 +20,6 @@ uint8_t TargetValueOf(const TextStyle& style) {
 
 std::shared_ptr<const TextPattern> PatternOf(const TextStyle& style) {
   return SharedTextPatterns().Get(style, platform::ScreenDpiY());
-}
-
-void CopyPoints(const std::vector<MatchPoint>& found, std::vector<ListPoint>& matches) {
-  matches.clear();
-  matches.reserve(found.size());
-  for (const MatchPoint& point : found) matches.push_back({point.x, point.y});
 }
 
 // A picture's 8-bit image; empty when it does not decode, so nothing is
@@ -91,8 +84,9 @@ MatchPoint 识图3类::SearchTextPattern(std::span<const uint8_t> pixels, int32_
                                       int32_t height, std::span<const PatternOffset> foreground,
                                       std::span<const PatternOffset> background, int32_t tolerance,
                                       int32_t percent) const {
-  return yunfan::SearchTextPattern(pixels, width, height, {foreground, background},
-                                   TargetValueOf(*SharedStyle()), tolerance, percent);
+  return ToMatchPoint(yunfan::SearchTextPattern(
+      PixelBytesRows(pixels, width, height).value_or(ByteRows{}), {foreground, background},
+      TargetValueOf(*SharedStyle()), tolerance, percent));
 }
 
 int32_t 识图3类::SearchAllTextPatterns(std::vector<ListPoint>& matches,
@@ -100,23 +94,18 @@ int32_t 识图3类::SearchAllTextPatterns(std::vector<ListPoint>& matches,
                                        int32_t height, std::span<const PatternOffset> foreground,
                                        std::span<const PatternOffset> background, int32_t tolerance,
                                        int32_t percent, int32_t backgroundPercent) const {
-  std::vector<MatchPoint> found;
-  yunfan::SearchAllTextPatterns(found, pixels, width, height, {foreground, background},
-                                TargetValueOf(*SharedStyle()), tolerance, percent,
-                                backgroundPercent);
-  CopyPoints(found, matches);
-  return static_cast<int32_t>(matches.size());
+  return yunfan::SearchAllTextPatterns(PixelBytesRows(pixels, width, height).value_or(ByteRows{}),
+                                       {foreground, background}, TargetValueOf(*SharedStyle()),
+                                       tolerance, percent, backgroundPercent, matches);
 }
 
 int32_t 识图3类::SearchTextPatternExact(std::vector<ListPoint>& matches,
                                         std::span<const uint8_t> pixels, int32_t width,
                                         int32_t height, std::span<const PatternOffset> foreground,
                                         std::span<const PatternOffset> background) const {
-  std::vector<MatchPoint> found;
-  yunfan::SearchTextPatternExact(found, pixels, width, height, {foreground, background},
-                                 TargetValueOf(*SharedStyle()));
-  CopyPoints(found, matches);
-  return static_cast<int32_t>(matches.size());
+  return yunfan::SearchTextPatternExact(PixelBytesRows(pixels, width, height).value_or(ByteRows{}),
+                                        {foreground, background}, TargetValueOf(*SharedStyle()),
+                                        matches);
 }
 
 MatchPoint 识图3类::FindTextInWindow(WindowHandle window, int32_t left, int32_t top, int32_t width,
@@ -126,10 +115,9 @@ MatchPoint 识图3类::FindTextInWindow(WindowHandle window, int32_t left, int32
   PixelImage image;
   if (!GrabRegionForSearch({window, left, top, width, height, fromWindow}, image)) return {};
   const std::shared_ptr<const TextPattern> pattern = PatternOf(*style);
-  const MatchPoint found = yunfan::SearchTextPattern(
-      image.pixels, image.width, image.height, *pattern, TargetValueOf(*style), tolerance, percent);
-  if (!found.found()) return {};
-  return {SaturateToInt32(int64_t{found.x} + left), SaturateToInt32(int64_t{found.y} + top)};
+  return ToMatchPoint(
+      yunfan::SearchTextPattern(image.rows(), *pattern, TargetValueOf(*style), tolerance, percent),
+      left, top);
 }
 
 MatchPoint 识图3类::FindTextInImage(std::span<const uint8_t> image, int32_t tolerance,
@@ -137,8 +125,8 @@ MatchPoint 识图3类::FindTextInImage(std::span<const uint8_t> image, int32_t t
   const std::shared_ptr<const TextStyle> style = SharedStyle();
   const PixelImage picture = ImageOf(image);
   const std::shared_ptr<const TextPattern> pattern = PatternOf(*style);
-  return yunfan::SearchTextPattern(picture.pixels, picture.width, picture.height, *pattern,
-                                   TargetValueOf(*style), tolerance, percent);
+  return ToMatchPoint(yunfan::SearchTextPattern(picture.rows(), *pattern, TargetValueOf(*style),
+                                                tolerance, percent));
 }
 
 int32_t 识图3类::FindAllTextInImage(std::vector<ListPoint>& matches, std::span<const uint8_t> image,
@@ -147,11 +135,8 @@ int32_t 识图3类::FindAllTextInImage(std::vector<ListPoint>& matches, std::spa
   const std::shared_ptr<const TextStyle> style = SharedStyle();
   const PixelImage picture = ImageOf(image);
   const std::shared_ptr<const TextPattern> pattern = PatternOf(*style);
-  std::vector<MatchPoint> found;
-  yunfan::SearchAllTextPatterns(found, picture.pixels, picture.width, picture.height, *pattern,
-                                TargetValueOf(*style), tolerance, percent, backgroundPercent);
-  CopyPoints(found, matches);
-  return static_cast<int32_t>(matches.size());
+  return yunfan::SearchAllTextPatterns(picture.rows(), *pattern, TargetValueOf(*style), tolerance,
+                                       percent, backgroundPercent, matches);
 }
 
 }  // namespace yunfan

@@ -45,7 +45,7 @@ template <typename EachPlace>
 void ForEachPlace(const ByteRows& image, const ByteRows& templ, const EachPlace& eachPlace) {
   for (int32_t r0 = 0; r0 + templ.height <= image.height; ++r0)
     for (int32_t x = 0; x + templ.width <= image.width; ++x)
-      eachPlace(x, r0, MatchPosition{x, image.height - templ.height - r0});
+      eachPlace(x, r0, Point{x, image.height - templ.height - r0});
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ std::optional<NearestPlace> FindNearestTemplatePlace(const ByteRows& image, cons
   if (!Fits(image, templ)) return std::nullopt;
   std::optional<NearestPlace> nearest;
   int64_t bound = std::numeric_limits<int64_t>::max();
-  ForEachPlace(image, templ, [&](int32_t x, int32_t r0, MatchPosition place) {
+  ForEachPlace(image, templ, [&](int32_t x, int32_t r0, Point place) {
     if (bound == 0) return;
     int64_t differing = 0;
     for (int32_t tr = 0; tr < templ.height && differing < bound; ++tr)
@@ -71,7 +71,7 @@ std::optional<NearestPlace> FindNearestTemplatePlaceReference(const ByteRows& im
                                                               const ByteRows& templ) {
   if (!Fits(image, templ)) return std::nullopt;
   std::optional<NearestPlace> nearest;
-  ForEachPlace(image, templ, [&](int32_t x, int32_t r0, MatchPosition place) {
+  ForEachPlace(image, templ, [&](int32_t x, int32_t r0, Point place) {
     int64_t differing = 0;
     for (int32_t tr = 0; tr < templ.height; ++tr)
       for (int32_t tx = 0; tx < templ.width; ++tx)
@@ -82,7 +82,7 @@ std::optional<NearestPlace> FindNearestTemplatePlaceReference(const ByteRows& im
 }
 
 std::vector<DifferingPixel> DifferingPixelsAt(const ByteRows& image, const ByteRows& templ,
-                                              MatchPosition topLeft) {
+                                              Point topLeft) {
   std::vector<DifferingPixel> pixels;
   if (!Fits(image, templ) || topLeft.x < 0 || topLeft.y < 0 ||
       topLeft.x > image.width - templ.width || topLeft.y > image.height - templ.height)

@@ -17,7 +17,7 @@ namespace yunfan {
 // then the leftmost, wins; a place with none differing is where the exact
 // search finds the template.
 struct NearestPlace {
-  MatchPosition topLeft;
+  Point topLeft;
   int64_t differing = 0;
 };
 
@@ -42,6 +42,6 @@ struct DifferingPixel {
 // from the top row down, each row from the left. Empty when the template
 // does not lie wholly inside the image there.
 std::vector<DifferingPixel> DifferingPixelsAt(const ByteRows& image, const ByteRows& templ,
-                                              MatchPosition topLeft);
+                                              Point topLeft);
 
 }  // namespace yunfan

@@ -281,9 +281,7 @@ class TemplateSearch {
   }
 
   // Stored rows count from the bottom; positions from the top.
-  MatchPosition PositionOf(int32_t r0, int32_t x) const {
-    return {x, image_.height - templ_.height - r0};
-  }
+  Point PositionOf(int32_t r0, int32_t x) const { return {x, image_.height - templ_.height - r0}; }
 
   const ByteRows& image_;
   const ByteRows& templ_;
@@ -301,20 +299,19 @@ bool CanHold(const ByteRows& image, const ByteRows& templ) {
 
 }  // namespace
 
-std::optional<MatchPosition> FindFirstTemplate(const ByteRows& image, const ByteRows& templ) {
+std::optional<Point> FindFirstTemplate(const ByteRows& image, const ByteRows& templ) {
   if (!CanHold(image, templ)) return std::nullopt;
-  std::optional<MatchPosition> first;
-  TemplateSearch(image, templ).Run([&](const MatchPosition& position) {
+  std::optional<Point> first;
+  TemplateSearch(image, templ).Run([&](const Point& position) {
     first = position;
     return true;
   });
   return first;
 }
 
-void FindAllTemplates(const ByteRows& image, const ByteRows& templ,
-                      std::vector<MatchPosition>& out) {
+void FindAllTemplates(const ByteRows& image, const ByteRows& templ, std::vector<Point>& out) {
   if (!CanHold(image, templ)) return;
-  TemplateSearch(image, templ).Run([&](const MatchPosition& position) {
+  TemplateSearch(image, templ).Run([&](const Point& position) {
     out.push_back(position);
     return false;
   });
@@ -332,7 +329,7 @@ bool FitsAtReference(const ByteRows& image, const ByteRows& templ, int32_t r0, i
 }  // namespace
 
 void FindAllTemplatesReference(const ByteRows& image, const ByteRows& templ,
-                               std::vector<MatchPosition>& out) {
+                               std::vector<Point>& out) {
   if (!CanHold(image, templ)) return;
   for (int32_t r0 = 0; r0 + templ.height <= image.height; ++r0)
     for (int32_t x0 = 0; x0 + templ.width <= image.width; ++x0)
@@ -340,13 +337,11 @@ void FindAllTemplatesReference(const ByteRows& image, const ByteRows& templ,
         out.push_back({x0, image.height - templ.height - r0});
 }
 
-std::optional<MatchPosition> FindFirstTemplateReference(const ByteRows& image,
-                                                        const ByteRows& templ) {
+std::optional<Point> FindFirstTemplateReference(const ByteRows& image, const ByteRows& templ) {
   if (!CanHold(image, templ)) return std::nullopt;
   for (int32_t r0 = 0; r0 + templ.height <= image.height; ++r0)
     for (int32_t x0 = 0; x0 + templ.width <= image.width; ++x0)
-      if (FitsAtReference(image, templ, r0, x0))
-        return MatchPosition{x0, image.height - templ.height - r0};
+      if (FitsAtReference(image, templ, r0, x0)) return Point{x0, image.height - templ.height - r0};
   return std::nullopt;
 }
 

@@ -10,18 +10,10 @@
 
 namespace yunfan {
 
-// Where a template was found: its top-left pixel, x from the image's left
-// and y from the image's top.
-struct MatchPosition {
-  int32_t x = 0;
-  int32_t y = 0;
-  friend bool operator==(const MatchPosition&, const MatchPosition&) = default;
-};
-
 // A template's centre as the searches report it, from its top-left place:
 // the column right of the middle for an even width, the row above the
 // middle for an even height.
-inline MatchPosition TemplateCentre(const MatchPosition& topLeft, int32_t width, int32_t height) {
+inline Point TemplateCentre(const Point& topLeft, int32_t width, int32_t height) {
   return {topLeft.x + width / 2, topLeft.y + (height - 1) - height / 2};
 }
 
@@ -43,17 +35,17 @@ inline Rect TemplateBoxAround(int32_t x, int32_t y, int32_t width, int32_t heigh
 // and so on; overlapping places all count. An empty template, one larger than
 // the image, or a view that is not sane (see byte_rows.h) is found nowhere.
 
+// A place is the template's top-left pixel, y counted from the image's top.
+
 // The first place in that order.
-std::optional<MatchPosition> FindFirstTemplate(const ByteRows& image, const ByteRows& templ);
+std::optional<Point> FindFirstTemplate(const ByteRows& image, const ByteRows& templ);
 
 // Appends every place, in that order, to `out`.
-void FindAllTemplates(const ByteRows& image, const ByteRows& templ,
-                      std::vector<MatchPosition>& out);
+void FindAllTemplates(const ByteRows& image, const ByteRows& templ, std::vector<Point>& out);
 
 // Obviously correct versions of the two searches, for tests.
-std::optional<MatchPosition> FindFirstTemplateReference(const ByteRows& image,
-                                                        const ByteRows& templ);
+std::optional<Point> FindFirstTemplateReference(const ByteRows& image, const ByteRows& templ);
 void FindAllTemplatesReference(const ByteRows& image, const ByteRows& templ,
-                               std::vector<MatchPosition>& out);
+                               std::vector<Point>& out);
 
 }  // namespace yunfan

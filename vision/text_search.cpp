@@ -46,12 +46,9 @@ bool IsNear(uint8_t value, uint8_t other, int32_t tolerance) {
 
 class ReferenceSearch {
  public:
-  ReferenceSearch(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                  const TextPatternView& pattern, uint8_t target, const SearchRule& rule)
-      : pixels_(pixels),
-        width_(width),
-        height_(height),
-        stride_(PaddedRowStride(width)),
+  ReferenceSearch(const ByteRows& image, const TextPatternView& pattern, uint8_t target,
+                  const SearchRule& rule)
+      : image_(image),
         pattern_(pattern),
         target_(target),
         rule_(rule),
@@ -62,9 +59,9 @@ class ReferenceSearch {
   // Calls onMatch(point) for each match in order until it returns true.
   template <typename OnMatch>
   void Run(const OnMatch& onMatch) const {
-    ScanEveryPixel(pixels_, width_, height_, [&](int32_t x, int32_t y, uint8_t a) {
+    ScanEveryPixel(image_, [&](int32_t x, int32_t y, uint8_t a) {
       return IsNear(a, target_, rule_.anchorTolerance) && ForegroundPasses(x, y, a) &&
-             BackgroundPasses(x, y, a) && onMatch(MatchPoint{x, y});
+             BackgroundPasses(x, y, a) && onMatch(Point{x, y});
     });
   }
 
@@ -92,14 +89,11 @@ class ReferenceSearch {
 
   // Pixel (px, py), py counted from the top; none outside the image.
   std::optional<uint8_t> PixelAt(int64_t px, int64_t py) const {
-    if (px < 0 || px >= width_ || py < 0 || py >= height_) return std::nullopt;
-    return pixels_[static_cast<std::size_t>((height_ - 1 - py) * stride_ + px)];
+    if (px < 0 || px >= image_.width || py < 0 || py >= image_.height) return std::nullopt;
+    return image_.row(static_cast<int32_t>(image_.height - 1 - py))[px];
   }
 
-  std::span<const uint8_t> pixels_;
-  int32_t width_;
-  int32_t height_;
-  int64_t stride_;
+  const ByteRows& image_;
   TextPatternView pattern_;
   uint8_t target_;
   SearchRule rule_;
@@ -257,76 +251,47 @@ class FastSearch {
   std::optional<ByteBand> anchorBand_;
 };
 
-// ---------------------------------------------------------------------------
-
-template <typename Body>
-auto WithRows(std::span<const uint8_t> pixels, int32_t width, int32_t height, const Body& body) {
-  return body(PixelBytesRows(pixels, width, height).value_or(ByteRows{}));
-}
-
 }  // namespace
 
-std::optional<ByteRows> PixelBytesRows(std::span<const uint8_t> pixels, int32_t width,
-                                       int32_t height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  const int64_t stride = PaddedRowStride(width);
-  if (stride > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  if (static_cast<int64_t>(pixels.size()) < stride * height) return std::nullopt;
-  return ByteRows{pixels.data(), static_cast<int32_t>(stride), width, height};
+std::optional<Point> SearchTextPattern(const ByteRows& image, const TextPatternView& pattern,
+                                       uint8_t target, int32_t tolerance, int32_t percent) {
+  return FirstMatch(
+      FastSearch(image, pattern, target, FirstOrAllRule(tolerance, percent, percent)));
 }
 
-MatchPoint SearchTextPattern(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                             const TextPatternView& pattern, uint8_t target, int32_t tolerance,
-                             int32_t percent) {
-  return WithRows(pixels, width, height, [&](const ByteRows& image) {
-    return FirstMatch(
-        FastSearch(image, pattern, target, FirstOrAllRule(tolerance, percent, percent)));
-  });
-}
-
-int32_t SearchAllTextPatterns(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
-                              int32_t width, int32_t height, const TextPatternView& pattern,
-                              uint8_t target, int32_t tolerance, int32_t percent,
-                              int32_t backgroundPercent) {
-  matches.clear();
-  return WithRows(pixels, width, height, [&](const ByteRows& image) {
-    const SearchRule rule = FirstOrAllRule(tolerance, percent, backgroundPercent);
-    return AllMatches(FastSearch(image, pattern, target, rule), matches);
-  });
-}
-
-int32_t SearchTextPatternExact(std::vector<MatchPoint>& matches, std::span<const uint8_t> pixels,
-                               int32_t width, int32_t height, const TextPatternView& pattern,
-                               uint8_t target) {
-  matches.clear();
-  return WithRows(pixels, width, height, [&](const ByteRows& image) {
-    return AllMatches(FastSearch(image, pattern, target, kExactRule), matches);
-  });
-}
-
-MatchPoint SearchTextPatternReference(std::span<const uint8_t> pixels, int32_t width,
-                                      int32_t height, const TextPatternView& pattern,
-                                      uint8_t target, int32_t tolerance, int32_t percent) {
-  const SearchRule rule = FirstOrAllRule(tolerance, percent, percent);
-  return FirstMatch(ReferenceSearch(pixels, width, height, pattern, target, rule));
-}
-
-int32_t SearchAllTextPatternsReference(std::vector<MatchPoint>& matches,
-                                       std::span<const uint8_t> pixels, int32_t width,
-                                       int32_t height, const TextPatternView& pattern,
-                                       uint8_t target, int32_t tolerance, int32_t percent,
-                                       int32_t backgroundPercent) {
+int32_t SearchAllTextPatterns(const ByteRows& image, const TextPatternView& pattern, uint8_t target,
+                              int32_t tolerance, int32_t percent, int32_t backgroundPercent,
+                              std::vector<Point>& matches) {
   matches.clear();
   const SearchRule rule = FirstOrAllRule(tolerance, percent, backgroundPercent);
-  return AllMatches(ReferenceSearch(pixels, width, height, pattern, target, rule), matches);
+  return AllMatches(FastSearch(image, pattern, target, rule), matches);
 }
 
-int32_t SearchTextPatternExactReference(std::vector<MatchPoint>& matches,
-                                        std::span<const uint8_t> pixels, int32_t width,
-                                        int32_t height, const TextPatternView& pattern,
-                                        uint8_t target) {
+int32_t SearchTextPatternExact(const ByteRows& image, const TextPatternView& pattern,
+                               uint8_t target, std::vector<Point>& matches) {
   matches.clear();
-  return AllMatches(ReferenceSearch(pixels, width, height, pattern, target, kExactRule), matches);
+  return AllMatches(FastSearch(image, pattern, target, kExactRule), matches);
+}
+
+std::optional<Point> SearchTextPatternReference(const ByteRows& image,
+                                                const TextPatternView& pattern, uint8_t target,
+                                                int32_t tolerance, int32_t percent) {
+  const SearchRule rule = FirstOrAllRule(tolerance, percent, percent);
+  return FirstMatch(ReferenceSearch(image, pattern, target, rule));
+}
+
+int32_t SearchAllTextPatternsReference(const ByteRows& image, const TextPatternView& pattern,
+                                       uint8_t target, int32_t tolerance, int32_t percent,
+                                       int32_t backgroundPercent, std::vector<Point>& matches) {
+  matches.clear();
+  const SearchRule rule = FirstOrAllRule(tolerance, percent, backgroundPercent);
+  return AllMatches(ReferenceSearch(image, pattern, target, rule), matches);
+}
+
+int32_t SearchTextPatternExactReference(const ByteRows& image, const TextPatternView& pattern,
+                                        uint8_t target, std::vector<Point>& matches) {
+  matches.clear();
+  return AllMatches(ReferenceSearch(image, pattern, target, kExactRule), matches);
 }
 
 }  // namespace yunfan

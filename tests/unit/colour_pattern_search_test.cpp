@@ -38,33 +38,33 @@ struct Settings {
   int32_t percent = 0;
 };
 
-using Points = std::vector<MatchPoint>;
+using Points = std::vector<Point>;
+constexpr std::optional<Point> kNone;
 
 Points AllOf(const Pixels& image, const ColourPattern& pattern, const Settings& s = {}) {
   Points found = {{-7, -7}};  // replaced, never appended to
-  const int32_t count =
-      SearchAllColourPatterns(found, image.bytes(), image.width(), image.height(), pattern.points,
-                              pattern.anchorValue, s.tolerance, s.percent);
+  const int32_t count = SearchAllColourPatterns(image.rows(), pattern.points, pattern.anchorValue,
+                                                s.tolerance, s.percent, found);
   EXPECT_EQ(count, static_cast<int32_t>(found.size()));
   return found;
 }
 
-MatchPoint FirstOf(const Pixels& image, const ColourPattern& pattern, const Settings& s = {}) {
-  return SearchColourPattern(image.bytes(), image.width(), image.height(), pattern.points,
-                             pattern.anchorValue, s.tolerance, s.percent);
+std::optional<Point> FirstOf(const Pixels& image, const ColourPattern& pattern,
+                             const Settings& s = {}) {
+  return SearchColourPattern(image.rows(), pattern.points, pattern.anchorValue, s.tolerance,
+                             s.percent);
 }
 
 void ExpectAgreesWithReference(const Pixels& image, const ColourPattern& pattern,
                                const Settings& s) {
   SCOPED_TRACE(testing::Message() << "tolerance " << s.tolerance << ", percent " << s.percent);
   Points expected = {{-7, -7}};
-  SearchAllColourPatternsReference(expected, image.bytes(), image.width(), image.height(),
-                                   pattern.points, pattern.anchorValue, s.tolerance, s.percent);
+  SearchAllColourPatternsReference(image.rows(), pattern.points, pattern.anchorValue, s.tolerance,
+                                   s.percent, expected);
   EXPECT_EQ(AllOf(image, pattern, s), expected);
-  const MatchPoint first =
-      SearchColourPatternReference(image.bytes(), image.width(), image.height(), pattern.points,
-                                   pattern.anchorValue, s.tolerance, s.percent);
-  EXPECT_EQ(first, expected.empty() ? MatchPoint{} : expected.front());
+  const std::optional<Point> first = SearchColourPatternReference(
+      image.rows(), pattern.points, pattern.anchorValue, s.tolerance, s.percent);
+  EXPECT_EQ(first, expected.empty() ? kNone : expected.front());
   EXPECT_EQ(FirstOf(image, pattern, s), first);
 }
 
@@ -149,17 +149,17 @@ TEST(ColourPatternSearch, EachPointIsComparedWithItsOwnValueLowestPlaceFirst) {
   image.Stamp(pattern, 30, 5);
   image.Stamp(pattern, 3, 12);
   image.Stamp(pattern, 20, 12);
-  EXPECT_EQ(FirstOf(image, pattern), (MatchPoint{3, 12}));
+  EXPECT_EQ(FirstOf(image, pattern), (Point{3, 12}));
   EXPECT_EQ(AllOf(image, pattern), (Points{{3, 12}, {20, 12}, {30, 5}}));
 
   // The anchor's value everywhere is no match: the points want their own.
   Pixels flat(10, 10, 10);
-  EXPECT_EQ(FirstOf(flat, pattern), MatchPoint{});
+  EXPECT_EQ(FirstOf(flat, pattern), kNone);
   // Within the tolerance each value may be off, in either direction.
   image.at(3, 11) = 32;
   image.at(4, 12) = 18;
-  EXPECT_EQ(FirstOf(image, pattern, {1, 0}), (MatchPoint{20, 12}));
-  EXPECT_EQ(FirstOf(image, pattern, {2, 0}), (MatchPoint{3, 12}));
+  EXPECT_EQ(FirstOf(image, pattern, {1, 0}), (Point{20, 12}));
+  EXPECT_EQ(FirstOf(image, pattern, {2, 0}), (Point{3, 12}));
 }
 
 TEST(ColourPatternSearch, HalfOfTenPointsAcceptsAsSoonAsFiveAgree) {
@@ -171,12 +171,12 @@ TEST(ColourPatternSearch, HalfOfTenPointsAcceptsAsSoonAsFiveAgree) {
   for (int32_t i = 1; i <= 10; ++i) pattern.points.push_back({i, 0, i + 1});
   Pixels image(6, 1);
   for (int32_t x = 0; x < 6; ++x) image.at(x, 0) = static_cast<uint8_t>(x + 1);
-  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 0}));
-  EXPECT_EQ(FirstOf(image, pattern, {0, 60}), MatchPoint{}) << "the sixth point lies outside";
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (Point{0, 0}));
+  EXPECT_EQ(FirstOf(image, pattern, {0, 60}), kNone) << "the sixth point lies outside";
   // A point outside fails the candidate even with misses to spare.
   image.at(3, 0) = 99;
-  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), MatchPoint{});
-  EXPECT_EQ(FirstOf(image, pattern, {0, 40}), (MatchPoint{0, 0}));
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), kNone);
+  EXPECT_EQ(FirstOf(image, pattern, {0, 40}), (Point{0, 0}));
 }
 
 TEST(ColourPatternSearch, RequiredCountsRoundDownButNeedOneAgreeingPoint) {
@@ -188,41 +188,37 @@ TEST(ColourPatternSearch, RequiredCountsRoundDownButNeedOneAgreeingPoint) {
   Pixels image(2, 1);
   image.at(0, 0) = 5;
   image.at(1, 0) = 6;
-  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 0}));
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (Point{0, 0}));
   image.at(1, 0) = 7;
-  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), MatchPoint{});
+  EXPECT_EQ(FirstOf(image, pattern, {0, 50}), kNone);
 }
 
 TEST(ColourPatternSearch, AnEmptyPatternNeverMatches) {
   Pixels image(8, 8, 5);
   const ColourPattern single = BuildColourPattern(Pixels(1, 1, 5).rows(), std::nullopt);
   ASSERT_TRUE(single.anchor);
-  for (const int32_t percent : {0, 50, 100})
-    EXPECT_EQ(FirstOf(image, single, {0, percent}), MatchPoint{});
+  for (const int32_t percent : {0, 50, 100}) EXPECT_EQ(FirstOf(image, single, {0, percent}), kNone);
   EXPECT_EQ(AllOf(image, single), Points{});
 }
 
-TEST(ColourPatternSearch, BytesShortOfTheStatedSizeFindNothing) {
+TEST(ColourPatternSearch, ViewsThatHoldNoSaneImageFindNothing) {
   const ColourPattern pattern = Ell();
   Pixels image(9, 5);
   image.Stamp(pattern, 2, 4);
-  ASSERT_EQ(FirstOf(image, pattern), (MatchPoint{2, 4}));
-  const auto bytes = image.bytes();
-  // One byte short of the padded rows; sizes that do not fit the bytes.
-  std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
-  struct Case {
-    std::span<const uint8_t> bytes;
-    int32_t width, height;
-  };
-  const Case cases[] = {{shorter, 9, 5}, {bytes, 9, 6}, {bytes, 13, 5},       {bytes, 0, 5},
-                        {bytes, 9, -1},  {{}, 9, 5},    {bytes, INT32_MAX, 5}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.bytes.size());
+  const ByteRows rows = image.rows();
+  ASSERT_EQ(SearchColourPattern(rows, pattern.points, 10, 0, 0), (Point{2, 4}));
+  const ByteRows views[] = {{},
+                            {rows.data, rows.stride, 0, 5},
+                            {rows.data, rows.stride, 9, -1},
+                            {rows.data, 8, 9, 5},
+                            {nullptr, rows.stride, 9, 5}};
+  for (const ByteRows& view : views) {
+    SCOPED_TRACE(testing::Message()
+                 << view.width << " x " << view.height << ", stride " << view.stride);
     Points found = {{1, 1}};
-    EXPECT_EQ(SearchColourPattern(c.bytes, c.width, c.height, pattern.points, 10, 0, 0),
-              MatchPoint{});
-    EXPECT_EQ(SearchAllColourPatterns(found, c.bytes, c.width, c.height, pattern.points, 10, 0, 0),
-              0);
+    EXPECT_EQ(SearchColourPattern(view, pattern.points, 10, 0, 0), kNone);
+    EXPECT_EQ(SearchColourPatternReference(view, pattern.points, 10, 0, 0), kNone);
+    EXPECT_EQ(SearchAllColourPatterns(view, pattern.points, 10, 0, 0, found), 0);
     EXPECT_TRUE(found.empty());
   }
 }
@@ -236,11 +232,11 @@ TEST(ColourPatternSearch, FarOffsetsFailWithoutReadingThere) {
                                  {INT32_MIN, 0, kPaper},
                                  {0, INT32_MIN, kPaper}}) {
     pattern.points = {far};
-    EXPECT_EQ(FirstOf(image, pattern), MatchPoint{});
+    EXPECT_EQ(FirstOf(image, pattern), kNone);
     // Beyond the required count a far point still fails the candidate.
     pattern.points = {{1, 0, kPaper}, far};
-    EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (MatchPoint{0, 19}));
-    EXPECT_EQ(FirstOf(image, pattern, {0, 100}), MatchPoint{});
+    EXPECT_EQ(FirstOf(image, pattern, {0, 50}), (Point{0, 19}));
+    EXPECT_EQ(FirstOf(image, pattern, {0, 100}), kNone);
   }
 }
 

@@ -65,7 +65,7 @@ TEST(TemplateExplain, NearMissesAreFoundWithTheirPixelsLowestFirst) {
   At(image, 5 + 0, 20 + 0) = 5;
   const auto nearest = FindNearestTemplatePlace(image.rows(), templ.rows());
   ASSERT_TRUE(nearest);
-  EXPECT_EQ(nearest->topLeft, (MatchPosition{5, 20}));
+  EXPECT_EQ(nearest->topLeft, (Point{5, 20}));
   EXPECT_EQ(DifferingPixelsAt(image.rows(), templ.rows(), nearest->topLeft),
             (std::vector<DifferingPixel>{{0, 0, 5, 1}, {17, 1, 4, 9}}));
   // Larger than the image, or empty: no place.
@@ -87,14 +87,14 @@ TEST(ColourPatternExplain, BestPlaceCountsEachPointAgainstItsOwnValue) {
   stamp(20, 5, {99, 20, 30, 40});  // anchor off, every point right
   auto best = BestColourPatternPlace(image.rows(), pattern, 10, 1);
   ASSERT_TRUE(best);
-  EXPECT_EQ(best->anchor, (MatchPoint{20, 5}));
+  EXPECT_EQ(best->anchor, (Point{20, 5}));
   EXPECT_EQ(best->agreeing, 3);
   EXPECT_FALSE(best->anchorAgrees);
   EXPECT_EQ(best->anchorPixel, 99);
   stamp(20, 5, {0, 0, 0, 0});
   best = BestColourPatternPlace(image.rows(), pattern, 10, 1);
   ASSERT_TRUE(best);
-  EXPECT_EQ(best->anchor, (MatchPoint{3, 10}));
+  EXPECT_EQ(best->anchor, (Point{3, 10}));
   EXPECT_EQ(best->agreeing, 2);
   EXPECT_TRUE(best->anchorAgrees);
   EXPECT_FALSE(BestColourPatternPlace(image.rows(), {}, 10, 1));

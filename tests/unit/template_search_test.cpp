@@ -68,23 +68,23 @@ class Picture {
   std::vector<uint8_t> bytes_;
 };
 
-std::vector<MatchPosition> AllOf(const Picture& image, const Picture& templ) {
-  std::vector<MatchPosition> found;
+std::vector<Point> AllOf(const Picture& image, const Picture& templ) {
+  std::vector<Point> found;
   FindAllTemplates(image.rows(), templ.rows(), found);
   return found;
 }
 
-std::vector<MatchPosition> AllByReference(const Picture& image, const Picture& templ) {
-  std::vector<MatchPosition> found;
+std::vector<Point> AllByReference(const Picture& image, const Picture& templ) {
+  std::vector<Point> found;
   FindAllTemplatesReference(image.rows(), templ.rows(), found);
   return found;
 }
 
 // Both searches agree with the plain nested loops on this pair.
 void ExpectAgreesWithReference(const Picture& image, const Picture& templ) {
-  const std::vector<MatchPosition> expected = AllByReference(image, templ);
+  const std::vector<Point> expected = AllByReference(image, templ);
   EXPECT_EQ(AllOf(image, templ), expected);
-  const std::optional<MatchPosition> first = FindFirstTemplate(image.rows(), templ.rows());
+  const std::optional<Point> first = FindFirstTemplate(image.rows(), templ.rows());
   if (expected.empty()) {
     EXPECT_FALSE(first.has_value());
   } else {
@@ -152,14 +152,14 @@ TEST(TemplateSearch, FindsCopiesTouchingEveryEdge) {
     templ.FillRandom(random, 200);
     templ.at(2, 1) = 1;  // a value the background lacks
     const int32_t right = width - 5, bottom = height - 3;
-    const MatchPosition places[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom},
-                                    {8, 0}, {0, 5},     {right, 6},  {9, bottom}};
-    for (const MatchPosition place : places) {
+    const Point places[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom},
+                            {8, 0}, {0, 5},     {right, 6},  {9, bottom}};
+    for (const Point place : places) {
       SCOPED_TRACE(testing::Message()
                    << width << "x" << height << " at " << place.x << "," << place.y);
       Picture copy = image;
       copy.Paste(templ, place.x, place.y);
-      EXPECT_EQ(AllOf(copy, templ), std::vector<MatchPosition>{place});
+      EXPECT_EQ(AllOf(copy, templ), std::vector<Point>{place});
     }
   }
 }
@@ -180,7 +180,7 @@ TEST(TemplateSearch, ThinTemplatesAndOneAsLargeAsTheImage) {
     EXPECT_FALSE(AllByReference(image, templ).empty());
     ExpectAgreesWithReference(image, templ);
   }
-  EXPECT_EQ(AllOf(image, cuts[4]), (std::vector<MatchPosition>{{0, 0}}));
+  EXPECT_EQ(AllOf(image, cuts[4]), (std::vector<Point>{{0, 0}}));
 }
 
 TEST(TemplateSearch, FlatImageGivesEveryPlaceBottomRowFirst) {
@@ -188,10 +188,10 @@ TEST(TemplateSearch, FlatImageGivesEveryPlaceBottomRowFirst) {
   image.Fill(6);
   Picture templ(2, 2);
   templ.Fill(6);
-  const std::vector<MatchPosition> expected = {{0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
-                                               {2, 1}, {0, 0}, {1, 0}, {2, 0}};
+  const std::vector<Point> expected = {{0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
+                                       {2, 1}, {0, 0}, {1, 0}, {2, 0}};
   EXPECT_EQ(AllOf(image, templ), expected);
-  EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), (MatchPosition{0, 2}));
+  EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), (Point{0, 2}));
 }
 
 TEST(TemplateSearch, FindsOverlappingCopies) {
@@ -204,12 +204,12 @@ TEST(TemplateSearch, FindsOverlappingCopies) {
   // A diagonal run of 2s holds the template at every step; neighbouring
   // copies share the pixel of the run between them.
   for (int32_t i = 0; i < 5; ++i) image.at(20 + 2 * i, i) = 2;
-  EXPECT_EQ(AllOf(image, templ), (std::vector<MatchPosition>{{26, 3}, {24, 2}, {22, 1}, {20, 0}}));
+  EXPECT_EQ(AllOf(image, templ), (std::vector<Point>{{26, 3}, {24, 2}, {22, 1}, {20, 0}}));
 }
 
 TEST(TemplateSearch, LowestCopyWinsThenLeftmost) {
   struct Case {
-    MatchPosition first, second, winner;
+    Point first, second, winner;
   };
   const Case cases[] = {
       {{10, 5}, {200, 5}, {10, 5}},
@@ -243,7 +243,7 @@ TEST(TemplateSearch, PaddingNeverTakesPart) {
 
   Picture paddedTemplate(3, 2, 8, 0xAB);
   EXPECT_EQ(AllOf(image, paddedTemplate),
-            (std::vector<MatchPosition>{{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}}));
+            (std::vector<Point>{{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}}));
 }
 
 TEST(TemplateSearch, BadViewsFindNothing) {
@@ -277,10 +277,10 @@ TEST(TemplateSearch, BadViewsFindNothing) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(FindFirstTemplate(c.image, c.templ).has_value());
     EXPECT_FALSE(FindFirstTemplateReference(c.image, c.templ).has_value());
-    std::vector<MatchPosition> found = {{-5, -5}};
+    std::vector<Point> found = {{-5, -5}};
     FindAllTemplates(c.image, c.templ, found);
     FindAllTemplatesReference(c.image, c.templ, found);
-    EXPECT_EQ(found, (std::vector<MatchPosition>{{-5, -5}}));
+    EXPECT_EQ(found, (std::vector<Point>{{-5, -5}}));
   }
 }
 
@@ -289,9 +289,9 @@ TEST(TemplateSearch, AppendsToWhatTheListHolds) {
   image.Fill(4);
   Picture templ(5, 1);
   templ.Fill(4);
-  std::vector<MatchPosition> found = {{9, 9}};
+  std::vector<Point> found = {{9, 9}};
   FindAllTemplates(image.rows(), templ.rows(), found);
-  EXPECT_EQ(found, (std::vector<MatchPosition>{{9, 9}, {0, 0}, {1, 0}}));
+  EXPECT_EQ(found, (std::vector<Point>{{9, 9}, {0, 0}, {1, 0}}));
 }
 
 }  // namespace

@@ -44,26 +44,25 @@ struct Settings {
   int32_t backgroundPercent = 0;
 };
 
-using Points = std::vector<MatchPoint>;
+using Points = std::vector<Point>;
+constexpr std::optional<Point> kNone;
 
 Points AllOf(const Pixels& image, const TextPatternView& pattern, const Settings& s = {}) {
   Points found = {{-7, -7}};  // replaced, never appended to
-  const int32_t count =
-      SearchAllTextPatterns(found, image.bytes(), image.width(), image.height(), pattern, s.target,
-                            s.tolerance, s.percent, s.backgroundPercent);
+  const int32_t count = SearchAllTextPatterns(image.rows(), pattern, s.target, s.tolerance,
+                                              s.percent, s.backgroundPercent, found);
   EXPECT_EQ(count, static_cast<int32_t>(found.size()));
   return found;
 }
 
-MatchPoint FirstOf(const Pixels& image, const TextPatternView& pattern, const Settings& s = {}) {
-  return SearchTextPattern(image.bytes(), image.width(), image.height(), pattern, s.target,
-                           s.tolerance, s.percent);
+std::optional<Point> FirstOf(const Pixels& image, const TextPatternView& pattern,
+                             const Settings& s = {}) {
+  return SearchTextPattern(image.rows(), pattern, s.target, s.tolerance, s.percent);
 }
 
 Points ExactOf(const Pixels& image, const TextPatternView& pattern, uint8_t target = kInk) {
   Points found = {{-7, -7}};
-  const int32_t count =
-      SearchTextPatternExact(found, image.bytes(), image.width(), image.height(), pattern, target);
+  const int32_t count = SearchTextPatternExact(image.rows(), pattern, target, found);
   EXPECT_EQ(count, static_cast<int32_t>(found.size()));
   return found;
 }
@@ -71,24 +70,23 @@ Points ExactOf(const Pixels& image, const TextPatternView& pattern, uint8_t targ
 // The fast searches give what the plain ones give, for these settings.
 void ExpectAgreesWithReference(const Pixels& image, const TextPatternView& pattern,
                                const Settings& s) {
-  const auto bytes = image.bytes();
-  const int32_t w = image.width(), h = image.height();
+  const ByteRows rows = image.rows();
   Points expected = {{-7, -7}};
-  SearchAllTextPatternsReference(expected, bytes, w, h, pattern, s.target, s.tolerance, s.percent,
-                                 s.backgroundPercent);
+  SearchAllTextPatternsReference(rows, pattern, s.target, s.tolerance, s.percent,
+                                 s.backgroundPercent, expected);
   EXPECT_EQ(AllOf(image, pattern, s), expected);
 
   // The first search requires the same percentage of both lists.
   Points sameShare;
-  SearchAllTextPatternsReference(sameShare, bytes, w, h, pattern, s.target, s.tolerance, s.percent,
-                                 s.percent);
-  const MatchPoint first =
-      SearchTextPatternReference(bytes, w, h, pattern, s.target, s.tolerance, s.percent);
-  EXPECT_EQ(first, sameShare.empty() ? MatchPoint{} : sameShare.front());
+  SearchAllTextPatternsReference(rows, pattern, s.target, s.tolerance, s.percent, s.percent,
+                                 sameShare);
+  const std::optional<Point> first =
+      SearchTextPatternReference(rows, pattern, s.target, s.tolerance, s.percent);
+  EXPECT_EQ(first, sameShare.empty() ? kNone : sameShare.front());
   EXPECT_EQ(FirstOf(image, pattern, s), first);
 
   Points exact;
-  SearchTextPatternExactReference(exact, bytes, w, h, pattern, s.target);
+  SearchTextPatternExactReference(rows, pattern, s.target, exact);
   EXPECT_EQ(ExactOf(image, pattern, s.target), exact);
 }
 
@@ -179,13 +177,13 @@ TEST(TextSearch, ReportsTheTextAtItsAnchorLowestFirst) {
   Pixels image(160, 60);
   image.Stamp(pattern, 100, 5);
   image.Stamp(pattern, 10, 30);
-  EXPECT_EQ(FirstOf(image, pattern), (MatchPoint{10, 30}));
+  EXPECT_EQ(FirstOf(image, pattern), (Point{10, 30}));
   EXPECT_EQ(AllOf(image, pattern), (Points{{10, 30}, {100, 5}}));
   EXPECT_EQ(ExactOf(image, pattern), (Points{{10, 30}, {100, 5}}));
 
   Pixels one(120, 80);
   one.Stamp(pattern, 50, 40);
-  EXPECT_EQ(FirstOf(one, pattern), (MatchPoint{50, 40}));
+  EXPECT_EQ(FirstOf(one, pattern), (Point{50, 40}));
 }
 
 TEST(TextSearch, ACellReachingPastAnEdgeIsNotFound) {
@@ -202,7 +200,7 @@ TEST(TextSearch, ACellReachingPastAnEdgeIsNotFound) {
   const int32_t w = 40, h = 30;
   struct Case {
     const char* edge;
-    MatchPoint inside, outside;  // the cell touching the edge, and one pixel over it
+    Point inside, outside;  // the cell touching the edge, and one pixel over it
   };
   const Case cases[] = {
       {"left", {-left, 10}, {-left - 1, 10}},
@@ -218,7 +216,7 @@ TEST(TextSearch, ACellReachingPastAnEdgeIsNotFound) {
     EXPECT_EQ(ExactOf(touching, pattern), Points{c.inside});
     Pixels over(w, h);
     over.Stamp(pattern, c.outside.x, c.outside.y);
-    EXPECT_EQ(FirstOf(over, pattern), MatchPoint{});
+    EXPECT_EQ(FirstOf(over, pattern), kNone);
     EXPECT_TRUE(AllOf(over, pattern).empty());
     EXPECT_TRUE(ExactOf(over, pattern).empty());
   }
@@ -259,7 +257,7 @@ TEST(TextSearch, PercentagesCountPointsInListOrder) {
     for (int32_t i = c.differingBackground + 1; i <= 10; ++i) image.at(5 + i, 1) = kInk;
     const Settings s{kInk, 0, c.percent, c.backgroundPercent};
     const Points all = AllOf(image, pattern, s);
-    EXPECT_EQ(!all.empty() && all.front() == (MatchPoint{5, 2}), c.found);
+    EXPECT_EQ(!all.empty() && all.front() == (Point{5, 2}), c.found);
     ExpectAgreesWithReference(image, pattern, s);
   }
 }
@@ -270,12 +268,12 @@ TEST(TextSearch, RequiredCountsRoundDownButNeedOneAgreeingPoint) {
   const TextPattern pattern = Row(1, 1);
   Pixels agreeing(4, 3);
   agreeing.Stamp(pattern, 1, 2);
-  EXPECT_EQ(FirstOf(agreeing, pattern, {kInk, 0, 50, 50}), (MatchPoint{1, 2}));
+  EXPECT_EQ(FirstOf(agreeing, pattern, {kInk, 0, 50, 50}), (Point{1, 2}));
   Pixels disagreeing = agreeing;
   disagreeing.at(2, 2) = kPaper;
-  EXPECT_EQ(FirstOf(disagreeing, pattern, {kInk, 0, 50, 50}), MatchPoint{});
+  EXPECT_EQ(FirstOf(disagreeing, pattern, {kInk, 0, 50, 50}), kNone);
   // 101 percent of one point is still one.
-  EXPECT_EQ(FirstOf(agreeing, pattern, {kInk, 0, 101, 101}), (MatchPoint{1, 2}));
+  EXPECT_EQ(FirstOf(agreeing, pattern, {kInk, 0, 101, 101}), (Point{1, 2}));
 }
 
 TEST(TextSearch, ToleranceWidensTheForegroundButNeverTheBackground) {
@@ -298,7 +296,7 @@ TEST(TextSearch, ToleranceWidensTheForegroundButNeverTheBackground) {
     Pixels image(8, 3);
     image.Stamp(pattern, 1, 2, c.foreground, c.background);
     image.at(1, 2) = c.anchor;
-    EXPECT_EQ(FirstOf(image, pattern, {kInk, 10, 0, 0}) == (MatchPoint{1, 2}), c.found);
+    EXPECT_EQ(FirstOf(image, pattern, {kInk, 10, 0, 0}) == (Point{1, 2}), c.found);
     EXPECT_EQ(AllOf(image, pattern, {kInk, 10, 0, 0}) == (Points{{1, 2}}), c.found);
     // The exact search takes no tolerance.
     const bool exact = c.anchor == kInk && c.foreground == kInk && c.background != kInk;
@@ -316,7 +314,7 @@ TEST(TextSearch, EmptyListsDecideAlike) {
   EXPECT_EQ(
       AllOf(image, noBackground),
       (Points{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
-  EXPECT_EQ(FirstOf(image, noBackground), (MatchPoint{0, 1}));
+  EXPECT_EQ(FirstOf(image, noBackground), (Point{0, 1}));
   EXPECT_TRUE(ExactOf(image, noBackground).empty());
   ExpectAgreesWithReference(image, noBackground, {});
 }
@@ -356,23 +354,16 @@ TEST(TextSearch, BytesShortOfTheStatedSizeFindNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(PixelBytesRows(c.pixels, c.width, c.height).has_value());
-    EXPECT_EQ(SearchTextPattern(c.pixels, c.width, c.height, pattern, kInk, 0, 0), MatchPoint{});
-    EXPECT_EQ(SearchTextPatternReference(c.pixels, c.width, c.height, pattern, kInk, 0, 0),
-              MatchPoint{});
-    Points found = {{1, 1}};
-    EXPECT_EQ(SearchAllTextPatterns(found, c.pixels, c.width, c.height, pattern, kInk, 0, 0, 0), 0);
-    EXPECT_TRUE(found.empty());
-    found = {{1, 1}};
-    EXPECT_EQ(SearchTextPatternExact(found, c.pixels, c.width, c.height, pattern, kInk), 0);
-    EXPECT_TRUE(found.empty());
-    found = {{1, 1}};
-    EXPECT_EQ(
-        SearchAllTextPatternsReference(found, c.pixels, c.width, c.height, pattern, kInk, 0, 0, 0),
-        0);
-    EXPECT_EQ(SearchTextPatternExactReference(found, c.pixels, c.width, c.height, pattern, kInk),
-              0);
-    EXPECT_TRUE(found.empty());
   }
+  // What the recognition object then searches: an empty view.
+  Points found = {{1, 1}};
+  EXPECT_EQ(SearchTextPattern({}, pattern, kInk, 0, 0), kNone);
+  EXPECT_EQ(SearchTextPatternReference({}, pattern, kInk, 0, 0), kNone);
+  EXPECT_EQ(SearchAllTextPatterns({}, pattern, kInk, 0, 0, 0, found), 0);
+  EXPECT_TRUE(found.empty());
+  found = {{1, 1}};
+  EXPECT_EQ(SearchTextPatternExact({}, pattern, kInk, found), 0);
+  EXPECT_TRUE(found.empty());
 }
 
 TEST(TextSearch, FarOffsetsFromOtherSourcesFailWithoutReadingThere) {

@@ -90,8 +90,7 @@ void TellDifferingPixels(const std::vector<DifferingPixel>& pixels, std::ostream
 // Three panels, each enlarged `scale` times and 4 grey pixels apart: the
 // image's region, the template, and the template dimmed with its differing
 // pixels in magenta.
-std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& templ,
-                                       MatchPosition place,
+std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& templ, Point place,
                                        const std::vector<DifferingPixel>& differing) {
   const int32_t w = templ.colours.width, h = templ.colours.height;
   const int32_t scale = std::clamp(240 / std::max(w, h), 1, 8);
@@ -149,7 +148,7 @@ TemplateExplanation ExplainTemplate(std::span<const uint8_t> imageBmp,
     result.text = text.str() + "no place to compare\n";
     return result;
   }
-  const MatchPosition place = nearest->topLeft;
+  const Point place = nearest->topLeft;
   const std::vector<DifferingPixel> differing =
       DifferingPixelsAt(image->values.rows(), templ->values.rows(), place);
   result.found = differing.empty();
