@@ -16,7 +16,6 @@
 #include "vision/image_library.h"
 #include "vision/pixel_image.h"
 #include "vision/pixel_image_fill.h"
-#include "vision/region_capture.h"
 #include "vision/region_grab.h"
 #include "vision/template_search.h"
 

@@ -11,14 +11,16 @@
 namespace yunfan {
 namespace {
 
+constexpr int32_t kEightBits = 8;
+
 bool FitsInt32(int64_t value) {
   return value >= std::numeric_limits<int32_t>::min() &&
          value <= std::numeric_limits<int32_t>::max();
 }
 
-// A rectangle as the grab is asked for it; its corner and size may come out
-// of sums that leave the 32-bit range, which captures nothing.
-struct GrabRect {
+// A rectangle of the screen; its corner and size may come out of sums that
+// leave the 32-bit range, which captures nothing.
+struct ScreenRect {
   int64_t x = 0, y = 0, width = 0, height = 0;
 
   bool fits() const {
@@ -26,42 +28,30 @@ struct GrabRect {
   }
 };
 
-// The window's own image, the region placed on it through the client origin.
-bool GrabFromWindow(const Region& region, const RegionConsumer& use) {
-  if (platform::IsMinimised(region.window) || !platform::IsVisible(region.window)) return false;
-  bool filled = false;
-  platform::GrabWindow(region.window, [&](const BgraView& shown,
-                                          const platform::WindowPlacement& place) {
-    const auto client = platform::ClientRect(region.window);
-    if (!client) return;
-    const GrabRect rect{int64_t{region.left} + place.clientOrigin.x - place.windowRect.left,
-                        int64_t{region.top} + place.clientOrigin.y - place.windowRect.top,
-                        region.width == 0 ? int64_t{client->right} - region.left : region.width,
-                        region.height == 0 ? int64_t{client->bottom} - region.top : region.height};
-    if (!rect.fits()) return;
-    BgraImage storage;
-    const auto part =
-        RegionOf(shown, static_cast<int32_t>(rect.x), static_cast<int32_t>(rect.y),
-                 static_cast<int32_t>(rect.width), static_cast<int32_t>(rect.height), storage);
-    filled = part && use(*part);
-  });
-  return filled;
+// One side of a region cut to the client area: a size of 0, or one reaching
+// past the client area, ends at its edge (0 or less when the region starts
+// past it).
+int64_t ClientCutSize(int32_t size, int32_t start, int64_t clientSize) {
+  const int64_t room = clientSize - start;
+  return size == 0 || size > room ? room : size;
 }
 
-// Where on the screen the region lies: cut to the window's client area, or
-// as given without a window (a size of 0 then reaching the screen's edge).
-std::optional<GrabRect> ScreenRectOf(const Region& region) {
-  GrabRect rect{region.left, region.top, region.width, region.height};
+// Where on the screen the region lies (see the rule in the header).
+std::optional<ScreenRect> ScreenRectOf(const Region& region, ClientCut cut) {
+  ScreenRect rect{region.left, region.top, region.width, region.height};
   if (region.window) {
     const auto origin = platform::ClientToScreen(region.window, {0, 0});
     const auto client = platform::ClientRect(region.window);
     if (!origin || !client) return std::nullopt;
-    rect.width = ClientCutSize(region.width, region.left, client->width());
-    rect.height = ClientCutSize(region.height, region.top, client->height());
-    if (rect.width <= 0 || rect.height <= 0) return std::nullopt;
+    if (cut == ClientCut::kCutToClientArea) {
+      rect.width = ClientCutSize(region.width, region.left, client->width());
+      rect.height = ClientCutSize(region.height, region.top, client->height());
+      if (rect.width <= 0 || rect.height <= 0) return std::nullopt;
+    }
     rect.x += origin->x;
     rect.y += origin->y;
-  } else if (rect.width == 0 || rect.height == 0) {
+  }
+  if (rect.width == 0 || rect.height == 0) {
     const platform::DisplayMode display = platform::CurrentDisplayMode();
     if (rect.width == 0) rect.width = display.width - rect.x;
     if (rect.height == 0) rect.height = display.height - rect.y;
@@ -70,8 +60,23 @@ std::optional<GrabRect> ScreenRectOf(const Region& region) {
   return rect;
 }
 
+bool GrabFromWindow(const Region& region, const RegionConsumer& use) {
+  if (platform::IsMinimised(region.window) || !platform::IsVisible(region.window)) return false;
+  bool filled = false;
+  platform::GrabWindow(
+      region.window, [&](const BgraView& shown, const platform::WindowPlacement& place) {
+        const auto client = platform::ClientRect(region.window);
+        if (!client) return;
+        BgraImage storage;
+        const auto part = ClientRegionOf(shown, ClientOffsetIn(place), *client, region.left,
+                                         region.top, region.width, region.height, storage);
+        filled = part && use(*part);
+      });
+  return filled;
+}
+
 bool GrabFromScreen(const Region& region, const RegionConsumer& use) {
-  const auto rect = ScreenRectOf(region);
+  const auto rect = ScreenRectOf(region, ClientCut::kCutToClientArea);
   if (!rect) return false;
   bool filled = false;
   platform::GrabScreen(static_cast<int32_t>(rect->x), static_cast<int32_t>(rect->y),
@@ -98,6 +103,22 @@ std::optional<BgraImage> GrabRegionImage(const Region& region) {
   });
   if (!taken) return std::nullopt;
   return image;
+}
+
+void CaptureRegion(新位图操作类& image, const Region& region, ClientCut cut) {
+  if (region.fromWindow) {
+    image.CaptureWindow(region.window, region.left, region.top, region.width, region.height,
+                        kEightBits);
+    return;
+  }
+  const auto rect = ScreenRectOf(region, cut);
+  if (!rect) {
+    image.Release();
+    return;
+  }
+  image.CaptureScreen(static_cast<int32_t>(rect->x), static_cast<int32_t>(rect->y),
+                      static_cast<int32_t>(rect->width), static_cast<int32_t>(rect->height),
+                      kEightBits);
 }
 
 }  // namespace yunfan
