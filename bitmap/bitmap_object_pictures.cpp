@@ -1,6 +1,7 @@
 // The bitmap object's further image sources and outputs: picture files,
 // device contexts, adopted bitmaps, and drawing onto windows.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -164,6 +165,19 @@ bool 新位图操作类::DrawToWindow(WindowHandle window) {
   if (!surface_) return false;
   const auto copy = Bgr24CopyOf(ConstRowsOf(*surface_));
   return copy && platform::DrawOnWindow(window, *copy);
+}
+
+namespace {
+
+std::atomic<const 新位图操作类*> gPatternSource{nullptr};
+
+}  // namespace
+
+void 新位图操作类::SetPatternSource(const 新位图操作类* source) { gPatternSource = source; }
+
+bool 新位图操作类::FillWindowWithPattern(WindowHandle window) const {
+  const 新位图操作类* source = gPatternSource;
+  return source != nullptr && FillWindowWithPattern(*source, window);
 }
 
 bool 新位图操作类::FillWindowWithPattern(const 新位图操作类& pattern, WindowHandle window) const {

@@ -19,6 +19,7 @@ ImageLibrary::ImageLibrary() {
   colourByteBitmap_ = std::make_unique<新位图操作类>();
   imageConvertBitmap_ = std::make_unique<新位图操作类>();
   patternBitmap_ = std::make_unique<新位图操作类>();
+  新位图操作类::SetPatternSource(patternBitmap_.get());
 }
 
 // Members would go in reverse; the library releases in creation order.
@@ -28,6 +29,7 @@ ImageLibrary::~ImageLibrary() {
   colourProbeBitmap_.reset();
   colourByteBitmap_.reset();
   imageConvertBitmap_.reset();
+  新位图操作类::SetPatternSource(nullptr);
   patternBitmap_.reset();
 }
 

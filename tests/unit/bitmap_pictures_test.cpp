@@ -356,8 +356,10 @@ TEST(WindowOutputTest, NothingIsDrawnWithoutAnImage) {
   新位图操作类 empty, image;
   Paint(image, 4, 4, 24);
   EXPECT_FALSE(empty.DrawToWindow({}));
-  // The pattern source that nothing loads makes no brush.
+  // A pattern source without an image makes no brush, and without the image
+  // library running there is no shared source at all.
   EXPECT_FALSE(image.FillWindowWithPattern(empty, {}));
+  EXPECT_FALSE(image.FillWindowWithPattern());
 }
 
 }  // namespace
