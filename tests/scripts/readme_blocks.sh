@@ -27,6 +27,12 @@ if ! command -v xclip >/dev/null; then
   exit 77
 fi
 
+# A fenced block would escape the test: the README indents its blocks.
+if grep -n '^ *```' "$readme"; then
+  echo "readme_blocks: FAILED: README.md has a fenced block; indent it by four spaces instead"
+  exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The checkout as the reader has it, with the build under test as its
