@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/notices.h"
 #include "platform/failure.h"
 #include "platform/win32/bgra_canvas.h"
 #include "platform/win32/handle_casts.h"
@@ -95,10 +96,24 @@ FontPtr MakeFont(const FontSpec& font) {
   return made;
 }
 
-bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, HFONT font, ColourRef colour) {
+// Says once when the system draws a face other than the one asked for: GDI
+// quietly substitutes a face it does not have.
+void NoticeSubstitutedFace(HDC dc, std::string_view asked) {
+  if (asked.empty()) return;
+  wchar_t used[LF_FACESIZE] = {};
+  if (GetTextFaceW(dc, LF_FACESIZE, used) == 0) return;
+  const std::wstring wanted = Widen(asked).substr(0, LF_FACESIZE - 1);
+  if (_wcsicmp(used, wanted.c_str()) == 0) return;
+  Notice("font \"" + std::string(asked) + "\" is not installed; text is drawn in \"" +
+         Narrow(used) + "\"");
+}
+
+bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, const FontSpec& spec,
+                HFONT font, ColourRef colour) {
   const std::wstring text = Widen(utf8);
   const Selection selected(dc, font);
   if (!selected.ok()) return false;
+  NoticeSubstitutedFace(dc, spec.face);
   const TextInk ink(dc, colour);
   if (text.empty()) return true;
   return TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) != FALSE ||
@@ -121,7 +136,8 @@ std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, 
     return std::nullopt;
   }
   cell.Clear();
-  if (!DrawGlyphs(cell.dc(), 0, 0, utf8, made.get(), ColourRef(0xFFFFFF))) return std::nullopt;
+  if (!DrawGlyphs(cell.dc(), 0, 0, utf8, font, made.get(), ColourRef(0xFFFFFF)))
+    return std::nullopt;
   // White glyphs on black, rows top-down and contiguous.
   const BgraView pixels = cell.View();
   for (std::size_t i = 0; i < grid.lit.size(); ++i) {
@@ -160,7 +176,7 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
     const WindowDc dc(hwnd);
     if (dc.get() == nullptr) return false;
     const FontPtr made = MakeFont(font);
-    if (!made || !DrawGlyphs(dc.get(), x, y, utf8, made.get(), colour)) return false;
+    if (!made || !DrawGlyphs(dc.get(), x, y, utf8, font, made.get(), colour)) return false;
     GdiFlush();
     // Reading a pixel back waits until the drawing has reached the screen,
     // where a flush only hands it on (under Wine, to the X server's queue).

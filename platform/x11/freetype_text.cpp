@@ -17,6 +17,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/notices.h"
 #include "core/utf8.h"
 #include "platform/failure.h"
 
@@ -52,6 +53,26 @@ using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
 using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+
+// The first family name of a matched font.
+std::string FamilyName(FcPattern* font) {
+  FcChar8* name = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch || name == nullptr) return {};
+  return reinterpret_cast<const char*>(name);
+}
+
+// Whether a matched font goes by the asked face, under any of its family
+// names; a Song face asked for is also had in its substitute.
+bool HasFamilyName(FcPattern* font, const std::string& face) {
+  const bool song = std::find(kSongFaces.begin(), kSongFaces.end(), face) != kSongFaces.end();
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(face.c_str())) == 0) return true;
+    if (song && FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(kSongSubstitute)) == 0)
+      return true;
+  }
+  return false;
+}
 
 void RecordFtFailure(std::string_view call, FT_Error error) {
   const char* text = FT_Error_String(error);
@@ -235,6 +256,9 @@ class FontEngine {
       RecordFailure("FcFontMatch", "no font for \"" + font.face + "\"");
       return nullptr;
     }
+    if (!font.face.empty() && !HasFamilyName(best.get(), font.face))
+      Notice("font \"" + font.face + "\" is not installed; text is drawn in \"" +
+             FamilyName(best.get()) + "\"");
     MatchedFont matched;
     matched.file = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(best.get(), FC_INDEX, 0, &matched.index);

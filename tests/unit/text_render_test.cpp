@@ -6,7 +6,10 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/notices.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -158,10 +161,21 @@ TEST(RenderTextTest, NegativeHeightIsTheCharacterHeight) {
   EXPECT_LE(BoxOf(cell).bottom, 24);
 }
 
-TEST(RenderTextTest, AnUnknownFaceIsDrawnInANearbyOne) {
+// The fall-back is kept, and said once to whoever keeps a log; the face the
+// system has is said nothing of.
+TEST(RenderTextTest, AnUnknownFaceIsDrawnInANearbyOneAndSaidOnce) {
+  std::vector<std::string> notices;
+  SetNoticeSink([&](std::string_view text) { notices.emplace_back(text); });
   FontSpec unknown = Song(12);
   unknown.face = "No Such Face 1234";
   EXPECT_GT(LitCount(Render("金币 123", unknown, 48, 12)), 20);
+  EXPECT_GT(LitCount(Render("金币 456", unknown, 48, 12)), 20);
+  Render("123", Song(12), 24, 12);
+  SetNoticeSink({});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("font \"No Such Face 1234\" is not installed; text is drawn in \"", 0),
+            0u)
+      << notices[0];
 }
 
 TEST(TextCellWidthTest, HalfASquareForEachAsciiCharacter) {
