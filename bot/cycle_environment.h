@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -27,7 +28,11 @@ class CycleEnvironment {
 
   virtual WindowHandle FindFivePlayerTable() = 0;
   virtual WindowHandle FindTongbiTable() = 0;
-  virtual MatchPoint FindTemplate(std::span<const uint8_t> picture, WindowHandle window) = 0;
+  // Looks for each picture, in order, in one image of the window taken for
+  // them all, and hands each result to `found` before the next search.
+  using PictureFound = std::function<void(std::size_t, MatchPoint)>;
+  virtual void FindTemplates(std::span<const std::span<const uint8_t>> pictures,
+                             WindowHandle window, const PictureFound& found) = 0;
   // A left click at a client point of the window (a point not found included).
   virtual void Click(WindowHandle window, MatchPoint at) = 0;
   // The 150 ms between the clicks of a phase.

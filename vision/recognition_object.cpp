@@ -52,6 +52,18 @@ Point CentreOf(const Point& topLeft, const PixelImage& templ) {
   return TemplateCentre(topLeft, templ.width, templ.height);
 }
 
+// A template looked for in the window operation's last capture, its centre
+// in the window's coordinates. The template is looked up even without an
+// image: it becomes the one an empty template asks for next.
+MatchPoint FindInWindowCapture(SearchCaches& caches, std::span<const uint8_t> templateBmp,
+                               bool captured, int32_t left, int32_t top) {
+  const PixelImage* templ = caches.windowTemplates.Get(templateBmp);
+  if (!captured || templ == nullptr) return {};
+  const auto match = FindFirstTemplate(caches.templateWindowCapture.rows(), templ->rows());
+  if (!match) return {};
+  return ToMatchPoint(CentreOf(*match, *templ), left, top);
+}
+
 // Goes on with a colour search from where the last one ended and records
 // where this one ends. The hit is a pixel offset into the stored rows.
 std::optional<int64_t> ContinueColourSearch(ColourSearchState& state, const ByteRows& image,
@@ -128,13 +140,22 @@ MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp
   SearchCaches& caches = library.Caches();
   const bool captured = GrabRegionForSearch({window, left, top, width, height, fromWindow},
                                             caches.templateWindowCapture);
-  // The template is looked up even without an image: it becomes the one an
-  // empty template asks for next.
-  const PixelImage* templ = caches.windowTemplates.Get(templateBmp);
-  if (!captured || templ == nullptr) return {};
-  const auto match = FindFirstTemplate(caches.templateWindowCapture.rows(), templ->rows());
-  if (!match) return {};
-  return ToMatchPoint(CentreOf(*match, *templ), left, top);
+  return FindInWindowCapture(caches, templateBmp, captured, left, top);
+}
+
+bool 识图3类::FindTemplatesInWindow(std::span<const std::span<const uint8_t>> templates,
+                                    WindowHandle window, const TemplateFound& found,
+                                    const ImageSeen& see, bool fromWindow) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));
+  SearchCaches& caches = library.Caches();
+  const bool captured = GrabRegion({window, 0, 0, 0, 0, fromWindow}, [&](const BgraView& shown) {
+    if (see) see(shown);
+    return FillPixelImage(shown, caches.templateWindowCapture);
+  });
+  for (std::size_t i = 0; i < templates.size(); ++i)
+    found(i, FindInWindowCapture(caches, templates[i], captured, 0, 0));
+  return captured;
 }
 
 MatchPoint 识图3类::FindColourInImage(std::span<const uint8_t> image,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bgra_image.h"
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "vision/colour_pattern.h"
@@ -182,6 +184,21 @@ class 识图3类 {
                                  int32_t width, int32_t height,
                                  std::span<const PatternOffset> foreground,
                                  std::span<const PatternOffset> background) const;
+
+  // Not among the operations above: the templates looked for one after the
+  // other, each as FindTemplateInWindow would look for it in the window's
+  // whole client area, but all in one image of it, so the results describe
+  // one moment and the image is taken once. `found(i, place)` gets each
+  // result before the next search begins; `see`, when given, the image
+  // itself first (32 bits, valid during the call). The operation's lasting
+  // state (its permit, the last template) ends as the same calls of
+  // FindTemplateInWindow in that order would leave it. False when no image
+  // could be taken (every place is then not found).
+  using TemplateFound = std::function<void(std::size_t, MatchPoint)>;
+  using ImageSeen = std::function<void(const BgraView&)>;
+  bool FindTemplatesInWindow(std::span<const std::span<const uint8_t>> templates,
+                             WindowHandle window, const TemplateFound& found,
+                             const ImageSeen& see = {}, bool fromWindow = false) const;
 
  private:
   std::shared_ptr<const TextStyle> SharedStyle() const;

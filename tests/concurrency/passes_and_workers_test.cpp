@@ -36,10 +36,14 @@ class BusyTable : public CycleEnvironment {
     return kFiveTables[lookups_.fetch_add(1, std::memory_order_relaxed) % 2];
   }
   WindowHandle FindTongbiTable() override { return kTongbiTable; }
-  MatchPoint FindTemplate(std::span<const uint8_t>, WindowHandle) override {
-    const uint32_t n = searches_.fetch_add(1, std::memory_order_relaxed);
-    if (n % 3 == 0) return {};
-    return {static_cast<int32_t>(n % kWidth), static_cast<int32_t>(n % kHeight)};
+  void FindTemplates(std::span<const std::span<const uint8_t>> pictures, WindowHandle,
+                     const PictureFound& found) override {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const uint32_t n = searches_.fetch_add(1, std::memory_order_relaxed);
+      found(i, n % 3 == 0 ? MatchPoint{}
+                          : MatchPoint{static_cast<int32_t>(n % kWidth),
+                                       static_cast<int32_t>(n % kHeight)});
+    }
   }
   void Click(WindowHandle window, MatchPoint at) override {
     std::lock_guard lock(mutex_);
