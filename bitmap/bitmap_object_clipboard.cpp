@@ -3,8 +3,8 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/pixel_convert.h"
 #include "core/dib_stride.h"
+#include "core/failure.h"
 #include "platform/clipboard.h"
-#include "platform/failure.h"
 
 namespace yunfan {
 
@@ -16,7 +16,7 @@ bool 新位图操作类::LoadFromClipboard(int32_t bits) {
   if (image->pixels) return LoadFromBitmapPixels(*image->pixels, bits);
   const std::optional<BgraImage> decoded = DecodeBmp(image->bmpFile);
   if (!decoded) {
-    platform::RecordFailure("DecodeBmp", "the clipboard's BMP does not decode");
+    RecordFailure("DecodeBmp", "the clipboard's BMP does not decode");
     return false;
   }
   // A BMP's own depth is not kept by the decoder: it comes as 32 bits.
@@ -25,7 +25,7 @@ bool 新位图操作类::LoadFromClipboard(int32_t bits) {
 
 bool 新位图操作类::CopyToClipboard() {
   if (!surface_) {
-    platform::RecordFailure("CopyToClipboard", "the object holds no image");
+    RecordFailure("CopyToClipboard", "the object holds no image");
     return false;
   }
   const BgraImage pixels = ToBgra();

@@ -1,6 +1,6 @@
 // The bitmap object's icon source: an icon drawn over white.
 #include "bitmap/bitmap_object.h"
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/icon.h"
 
 namespace yunfan {
@@ -18,7 +18,7 @@ bool 新位图操作类::LoadFromIcon(IconHandle icon, std::optional<int32_t> wi
   const int32_t w = width.value_or(32), h = height.value_or(32), depth = bits.value_or(32);
   if (!IsAcceptedBitsPerPixel(depth) || w <= 0 || h <= 0) return false;
   if (int64_t{w} * h * 4 > kMaxIconBytes) {
-    platform::RecordFailure("LoadFromIcon", "larger than 1 GiB");
+    RecordFailure("LoadFromIcon", "larger than 1 GiB");
     return false;
   }
   const std::optional<BgraImage> drawn = platform::DrawIconOnWhite(icon, w, h);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/win32/bgra_canvas.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/geometry.h"
-#include "platform/failure.h"
 #include "platform/window.h"
 #include "platform/x11/display.h"
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "core/dib_stride.h"
-#include "platform/failure.h"
+#include "core/failure.h"
 
 namespace yunfan::platform {
 namespace {
