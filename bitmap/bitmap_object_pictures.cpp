@@ -75,10 +75,10 @@ bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) 
   }
   Release();
   if (bmp) {
-    const auto image = DecodeBmp(picture);
+    const std::optional<BmpPicture> decoded = DecodeBmpPicture(picture);
     // A BMP keeps its header's depth where the object can hold it.
     const int32_t bits = IsAcceptedBitsPerPixel(words.bits) ? words.bits : 32;
-    return image && LoadFromBgra(image->view(), bits);
+    return decoded && InstallImage(decoded->rows(), bits);
   }
   const auto decoded = platform::DecodePicture(picture);
   if (!decoded) return false;
