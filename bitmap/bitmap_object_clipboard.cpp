@@ -3,8 +3,8 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/pixel_convert.h"
 #include "core/dib_stride.h"
+#include "core/failure.h"
 #include "platform/clipboard.h"
-#include "platform/failure.h"
 
 namespace yunfan {
 
@@ -14,18 +14,15 @@ bool 新位图操作类::LoadFromClipboard(int32_t bits) {
   const std::optional<platform::ClipboardImage> image = platform::ReadClipboardImage();
   if (!image) return false;
   if (image->pixels) return LoadFromBitmapPixels(*image->pixels, bits);
-  const std::optional<BgraImage> decoded = DecodeBmp(image->bmpFile);
-  if (!decoded) {
-    platform::RecordFailure("DecodeBmp", "the clipboard's BMP does not decode");
-    return false;
-  }
-  // A BMP's own depth is not kept by the decoder: it comes as 32 bits.
-  return LoadFromBgra(decoded->view(), bits != 0 ? bits : 32);
+  // The decoder says why a BMP it refuses does not decode. Its own depth is
+  // not kept: it comes as 32 bits.
+  const std::optional<BmpPicture> decoded = DecodeBmpPicture(image->bmpFile);
+  return decoded && InstallImage(decoded->rows(), bits != 0 ? bits : 32);
 }
 
 bool 新位图操作类::CopyToClipboard() {
   if (!surface_) {
-    platform::RecordFailure("CopyToClipboard", "the object holds no image");
+    RecordFailure("CopyToClipboard", "the object holds no image");
     return false;
   }
   const BgraImage pixels = ToBgra();

@@ -12,9 +12,9 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/pixel_convert.h"
 #include "core/dib_stride.h"
+#include "core/failure.h"
 #include "core/little_endian.h"
 #include "core/saturate.h"
-#include "platform/failure.h"
 #include "platform/grab.h"
 #include "platform/picture.h"
 
@@ -62,8 +62,8 @@ bool DescribesImage(std::span<const uint8_t> packed, int32_t width, int32_t heig
 
 bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) {
   if (picture.size() < kMinPictureBytes) {
-    platform::RecordFailure("LoadFromPictureBytes", "the file is too short to be a picture (" +
-                                                        std::to_string(picture.size()) + " bytes)");
+    RecordFailure("LoadFromPictureBytes", "the file is too short to be a picture (" +
+                                              std::to_string(picture.size()) + " bytes)");
     return false;
   }
   // The header words only mean a size in a BMP; in a PNG or JPEG the same
@@ -71,15 +71,15 @@ bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) 
   const BmpHeaderWords words = HeaderWordsOf(picture);
   const bool bmp = IsBmp(picture);
   if (bmp && (words.width == 0 || words.height == 0)) {
-    platform::RecordFailure("LoadFromPictureBytes", "the BMP header gives no width or height");
+    RecordFailure("LoadFromPictureBytes", "the BMP header gives no width or height");
     return false;
   }
   Release();
   if (bmp) {
-    const auto image = DecodeBmp(picture);
+    const std::optional<BmpPicture> decoded = DecodeBmpPicture(picture);
     // A BMP keeps its header's depth where the object can hold it.
     const int32_t bits = IsAcceptedBitsPerPixel(words.bits) ? words.bits : 32;
-    return image && LoadFromBgra(image->view(), bits);
+    return decoded && InstallImage(decoded->rows(), bits);
   }
   const auto decoded = platform::DecodePicture(picture);
   if (!decoded) return false;
@@ -151,7 +151,7 @@ BitmapHandle 新位图操作类::Attach(BitmapHandle bitmap, DrawableHandle,
   Release();
   const auto pixels = platform::ReadBitmap(bitmap);
   if (!pixels || !DescribesImage(packedDib, pixels->width, pixels->height, pixels->ownBits)) {
-    if (pixels) platform::RecordFailure("Attach", "the bytes do not describe the bitmap");
+    if (pixels) RecordFailure("Attach", "the bytes do not describe the bitmap");
     return {};
   }
   std::unique_ptr<platform::Surface> adopted = platform::Surface::Adopt(screenDc_, bitmap);

@@ -5,6 +5,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#include "bitmap/dib_records.h"
+#include "core/dib_stride.h"
+#include "core/failure.h"
+#include "core/little_endian.h"
+#include "core/size_caps.h"
 
 namespace yunfan {
 namespace {
@@ -14,25 +22,24 @@ constexpr uint32_t kCompressionRle8 = 1;
 constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kV2HeaderSize = 52;
-constexpr uint32_t kV3HeaderSize = 56;
-constexpr uint32_t kV4HeaderSize = 108;
-constexpr uint32_t kV5HeaderSize = 124;
-
-// A run-length stream of a few bytes may legitimately describe a picture of
-// any size, so the side limit alone would still let a tiny file ask for 4 GiB.
-// 2^26 pixels (256 MiB decoded) covers the largest desktop captures.
-constexpr int64_t kMaxBmpPixels = int64_t{1} << 26;
-
 constexpr uint32_t kMaxColourTableEntries = 256;
 
-// Reads little-endian values without ever leaving its bytes. Callers check
-// has() before reading; a read that would overrun anyway yields 0, moves to
-// the end and marks the reader failed, so a forgotten check costs a refusal
-// instead of an out-of-bounds read.
+// Records why the file is refused, in words a user can act on; the caller
+// then gives up with false or std::nullopt.
+bool Refuse(std::string_view reason) {
+  RecordFailure("BMP", reason);
+  return false;
+}
+
+std::nullopt_t NoneBecause(std::string_view reason) {
+  Refuse(reason);
+  return std::nullopt;
+}
+
+// Reads little-endian values (core/little_endian.h) without ever leaving its
+// bytes. Callers check has() before reading; a read that would overrun anyway
+// yields 0, moves to the end and marks the reader failed, so a forgotten check
+// costs a refusal instead of an out-of-bounds read.
 class LittleEndianReader {
  public:
   explicit LittleEndianReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -81,12 +88,9 @@ class LittleEndianReader {
       fail();
       return 0;
     }
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      value |= static_cast<uint32_t>(bytes_[position_ + i]) << (8 * i);
-    }
+    const uint8_t* at = bytes_.data() + position_;
     position_ += size;
-    return value;
+    return size == 1 ? at[0] : size == 2 ? ReadLe16(at) : ReadLe32(at);
   }
 
   std::span<const uint8_t> bytes_;
@@ -160,7 +164,7 @@ bool IsSupportedFormat(uint16_t bits, uint32_t compression, bool coreHeader) {
   if (coreHeader) return bits == 1 || bits == 4 || bits == 8 || bits == 24;
   switch (compression) {
     case kCompressionRgb:
-      return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+      return IsAcceptedBitsPerPixel(bits);
     case kCompressionBitfields:
       return bits == 16 || bits == 32;
     case kCompressionRle8:
@@ -176,11 +180,18 @@ bool IsRunLength(uint32_t compression) {
   return compression == kCompressionRle8 || compression == kCompressionRle4;
 }
 
+// The caps of core/size_caps.h, before anything is allocated.
 bool HasAcceptableSize(const RawHeader& header) {
-  if (header.width <= 0 || header.width > kMaxBmpDimension) return false;
   const int64_t height = header.height < 0 ? -header.height : header.height;
-  if (height == 0 || height > kMaxBmpDimension) return false;
-  return header.width * height <= kMaxBmpPixels;
+  if (header.width <= 0) return Refuse("the width is not positive");
+  if (height == 0) return Refuse("the height is 0");
+  if (header.width > kMaxPictureSide || height > kMaxPictureSide)
+    return Refuse(std::to_string(header.width) + " x " + std::to_string(height) +
+                  " pixels is wider or higher than " + std::to_string(kMaxPictureSide));
+  if (!IsDecodableSize(header.width, height))
+    return Refuse(std::to_string(header.width) + " x " + std::to_string(height) +
+                  " pixels is more than " + std::to_string(kMaxPicturePixels));
+  return true;
 }
 
 // Colour-table entries the file declares: the used count of an info header
@@ -195,7 +206,10 @@ std::optional<uint32_t> DeclaredColourCount(const RawHeader& header) {
   if (header.bits > 8) return 0;
   if (header.coloursUsed == 0) return fullTable;
   if (header.bits == 8) return std::min(header.coloursUsed, fullTable);
-  if (header.coloursUsed > fullTable) return std::nullopt;
+  if (header.coloursUsed > fullTable)
+    return NoneBecause("the colour table declares " + std::to_string(header.coloursUsed) +
+                       " entries, more than a " + std::to_string(header.bits) +
+                       "-bit index can name (" + std::to_string(fullTable) + ")");
   return header.coloursUsed;
 }
 
@@ -207,41 +221,54 @@ std::array<uint32_t, 3> DefaultMasks(uint16_t bits) {
 // Reads whichever header follows the file header, and the masks that a
 // 40-byte header keeps in the three words after itself.
 std::optional<RawHeader> ReadBitmapHeader(LittleEndianReader& reader) {
-  if (!reader.has(4)) return std::nullopt;
+  constexpr std::string_view kCutShort = "the file ends inside the bitmap header";
+  if (!reader.has(4)) return NoneBecause(kCutShort);
   const uint32_t headerSize = reader.u32();
-  if (headerSize != kCoreHeaderSize && !IsKnownInfoHeaderSize(headerSize)) return std::nullopt;
-  if (!reader.has(headerSize - 4)) return std::nullopt;
+  if (headerSize != kCoreHeaderSize && !IsKnownInfoHeaderSize(headerSize))
+    return NoneBecause("the bitmap header's size, " + std::to_string(headerSize) +
+                       ", is none of 12, 40, 52, 56, 108 and 124");
+  if (!reader.has(headerSize - 4)) return NoneBecause(kCutShort);
   const std::size_t headerEnd = reader.position() + (headerSize - 4);
   RawHeader header =
       headerSize == kCoreHeaderSize ? ReadCoreHeader(reader) : ReadInfoHeader(reader, headerSize);
   reader.seek(headerEnd);
   if (header.compression == kCompressionBitfields && !header.hasMasks) {
-    if (!reader.has(12)) return std::nullopt;
+    if (!reader.has(12)) return NoneBecause("the file ends inside the colour masks");
     for (uint32_t& mask : header.masks) mask = reader.u32();
   }
   return header;
 }
 
 bool IsDecodable(const RawHeader& header) {
-  if (header.planes != 1 || !HasAcceptableSize(header)) return false;
-  if (!IsSupportedFormat(header.bits, header.compression, header.coreHeader)) return false;
+  if (header.planes != 1)
+    return Refuse("the header gives " + std::to_string(header.planes) + " planes, not 1");
+  if (!HasAcceptableSize(header)) return false;
+  if (!IsSupportedFormat(header.bits, header.compression, header.coreHeader))
+    return Refuse(std::to_string(header.bits) + " bits per pixel with compression " +
+                  std::to_string(header.compression) + " is not a kind of BMP that is decoded");
   // Run-length streams only ever move upwards from the bottom row.
-  return header.height > 0 || !IsRunLength(header.compression);
+  if (header.height < 0 && IsRunLength(header.compression))
+    return Refuse("the run-length rows are stored top-down");
+  return true;
 }
 
 std::optional<BmpLayout> ReadLayout(std::span<const uint8_t> file) {
   LittleEndianReader reader(file);
-  if (!reader.has(kFileHeaderSize)) return std::nullopt;
-  if (reader.u8() != 'B' || reader.u8() != 'M') return std::nullopt;
+  if (!reader.has(kFileHeaderSize))
+    return NoneBecause("the file is shorter than a BMP file header");
+  if (reader.u8() != 'B' || reader.u8() != 'M')
+    return NoneBecause("the file does not begin with \"BM\"");
   reader.skip(8);  // file size and reserved words: often wrong in the wild
   const uint32_t pixelsAt = reader.u32();
 
   const std::optional<RawHeader> header = ReadBitmapHeader(reader);
   if (!header || !IsDecodable(*header)) return std::nullopt;
   const std::optional<uint32_t> colourCount = DeclaredColourCount(*header);
-  if (!colourCount || reader.failed()) return std::nullopt;
+  if (!colourCount) return std::nullopt;
+  if (reader.failed()) return NoneBecause("the file ends inside the bitmap header");
   // Rows that overlap the headers are nonsense rather than a quirk to allow.
-  if (pixelsAt < reader.position() || pixelsAt > file.size()) return std::nullopt;
+  if (pixelsAt < reader.position()) return NoneBecause("the pixel rows start inside the headers");
+  if (pixelsAt > file.size()) return NoneBecause("the pixel rows start past the end of the file");
 
   BmpLayout layout;
   layout.width = static_cast<int32_t>(header->width);
@@ -340,7 +367,7 @@ std::optional<ChannelMasks> MakeChannelMasks(const BmpLayout& layout) {
   std::optional<ChannelMask> red = ChannelMask::From(layout.masks[0]);
   std::optional<ChannelMask> green = ChannelMask::From(layout.masks[1]);
   std::optional<ChannelMask> blue = ChannelMask::From(layout.masks[2]);
-  if (!red || !green || !blue) return std::nullopt;
+  if (!red || !green || !blue) return NoneBecause("a colour mask's bits are not one run");
   return ChannelMasks{*red, *green, *blue, false};
 }
 
@@ -418,12 +445,19 @@ void ConvertRow32(std::span<const uint8_t> in, std::span<uint8_t> out) {
   }
 }
 
+// Where the pixels go: rows with row 0 at the bottom of the picture, either
+// at 32 bits or, for a colour-table picture, at the file's own depth, in which
+// case the indices are kept as they are.
 struct PixelDecoder {
   const BmpLayout& layout;
   const ColourTable& table;
   const ChannelMasks& masks;
 
-  void convertRow(std::span<const uint8_t> in, std::span<uint8_t> out) const {
+  void convertRow(std::span<const uint8_t> in, std::span<uint8_t> out, uint16_t outBits) const {
+    if (outBits == layout.bits && outBits <= 8) {
+      std::copy_n(in.begin(), out.size(), out.begin());
+      return;
+    }
     switch (layout.bits) {
       case 1:
         return ConvertIndexedRow<1>(in, out, table);
@@ -441,52 +475,68 @@ struct PixelDecoder {
   }
 };
 
-BgraImage MakeBlankImage(const BmpLayout& layout) {
-  BgraImage image;
-  image.width = layout.width;
-  image.height = layout.height;
-  image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0);
-  return image;
+uint64_t RowBytes(int64_t width, int64_t bits) {
+  return static_cast<uint64_t>(width * bits + 7) / 8;
 }
 
-std::span<uint8_t> OutputRow(BgraImage& image, int32_t y) { return {image.row(y), image.stride()}; }
+// Picture row `fromBottom` of the target, the bytes its pixels take.
+std::span<uint8_t> TargetRow(const PixelRows& target, int32_t fromBottom) {
+  return {target.row(fromBottom), static_cast<std::size_t>(RowBytes(target.width, target.bits))};
+}
 
 // Rows are padded to 4 bytes; the last stored row may lack its padding, as
 // some writers end the file right after the last pixel.
-std::optional<BgraImage> DecodeUncompressed(std::span<const uint8_t> file, const BmpLayout& layout,
-                                            const PixelDecoder& decoder) {
-  const uint64_t rowBits = static_cast<uint64_t>(layout.width) * layout.bits;
-  const uint64_t stride = (rowBits + 31) / 32 * 4;
-  const uint64_t rowBytes = (rowBits + 7) / 8;
-  const uint64_t needed = stride * static_cast<uint64_t>(layout.height - 1) + rowBytes;
-  if (needed > file.size() - layout.pixelsAt) return std::nullopt;
+bool RowsArePresent(std::span<const uint8_t> file, const BmpLayout& layout) {
+  const uint64_t stride = static_cast<uint64_t>(DibRowStride(layout.width, layout.bits));
+  const uint64_t needed =
+      stride * static_cast<uint64_t>(layout.height - 1) + RowBytes(layout.width, layout.bits);
+  return needed <= file.size() - layout.pixelsAt ||
+         Refuse("the pixel rows end past the end of the file");
+}
 
-  BgraImage image = MakeBlankImage(layout);
+bool PaintUncompressed(std::span<const uint8_t> file, const BmpLayout& layout,
+                       const PixelDecoder& decoder, const PixelRows& target) {
+  const uint64_t stride = static_cast<uint64_t>(DibRowStride(layout.width, layout.bits));
+  const uint64_t rowBytes = RowBytes(layout.width, layout.bits);
   LittleEndianReader reader(file);
   for (int32_t stored = 0; stored < layout.height; ++stored) {
     reader.seek(layout.pixelsAt + stride * static_cast<uint64_t>(stored));
     std::span<const uint8_t> in = reader.bytes(rowBytes);
-    if (reader.failed()) return std::nullopt;
-    const int32_t y = layout.topDown ? stored : layout.height - 1 - stored;
-    decoder.convertRow(in, OutputRow(image, y));
+    if (reader.failed()) return Refuse("the pixel rows end past the end of the file");
+    const int32_t fromBottom = layout.topDown ? layout.height - 1 - stored : stored;
+    decoder.convertRow(in, TargetRow(target, fromBottom), target.bits);
   }
-  return image;
+  return true;
 }
 
 // Where a run-length stream writes next. The stream starts at the bottom row
 // and may only move right within a row and upwards. Runs and literals may
 // reach past the end of their row, as writers that encode the padded row
 // make them: what lies past the end is dropped, and the cursor stays there.
+// The target's rows hold 32-bit colours, or the stream's own indices at its
+// own depth (8 or 4 bits).
 class RunLengthCanvas {
  public:
-  RunLengthCanvas(BgraImage& image, const ColourTable& table) : image_(image), table_(table) {}
+  RunLengthCanvas(const PixelRows& rows, const ColourTable& table) : rows_(rows), table_(table) {}
 
   bool onImage() const { return line_ < height(); }
   // Callers check onImage() first.
   void put(uint32_t index) {
     if (column_ >= width()) return;
-    PutColour(OutputRow(image_, image_.height - 1 - static_cast<int32_t>(line_)), column_,
-              table_[index]);
+    uint8_t* row = rows_.row(static_cast<int32_t>(line_));
+    switch (rows_.bits) {
+      case 8:
+        row[column_] = static_cast<uint8_t>(index);
+        break;
+      case 4: {
+        uint8_t& pair = row[column_ / 2];
+        pair = column_ % 2 == 0 ? static_cast<uint8_t>((pair & 0x0F) | index << 4)
+                                : static_cast<uint8_t>((pair & 0xF0) | index);
+        break;
+      }
+      default:
+        std::memcpy(row + 4 * std::size_t{column_}, table_[index].data(), 4);
+    }
     ++column_;
   }
   bool endLine() {
@@ -502,10 +552,10 @@ class RunLengthCanvas {
   bool complete() const { return line_ >= height(); }
 
  private:
-  uint32_t width() const { return static_cast<uint32_t>(image_.width); }
-  uint32_t height() const { return static_cast<uint32_t>(image_.height); }
+  uint32_t width() const { return static_cast<uint32_t>(rows_.width); }
+  uint32_t height() const { return static_cast<uint32_t>(rows_.height); }
 
-  BgraImage& image_;
+  PixelRows rows_;
   const ColourTable& table_;
   uint32_t column_ = 0;
   uint32_t line_ = 0;
@@ -514,7 +564,7 @@ class RunLengthCanvas {
 // An encoded run repeats one byte: 8-bit streams repeat the index, 4-bit
 // streams alternate its two halves.
 bool PaintRun(RunLengthCanvas& canvas, uint32_t count, uint8_t value, bool fourBit) {
-  if (!canvas.onImage()) return false;
+  if (!canvas.onImage()) return Refuse("an RLE run goes past the last row");
   for (uint32_t i = 0; i < count; ++i) {
     if (!fourBit) {
       canvas.put(value);
@@ -529,10 +579,10 @@ bool PaintRun(RunLengthCanvas& canvas, uint32_t count, uint8_t value, bool fourB
 // words.
 bool PaintAbsolute(LittleEndianReader& reader, RunLengthCanvas& canvas, uint32_t count,
                    bool fourBit) {
-  if (!canvas.onImage()) return false;
+  if (!canvas.onImage()) return Refuse("an RLE literal run goes past the last row");
   const std::size_t size = fourBit ? (count + 1) / 2 : count;
   std::span<const uint8_t> indices = reader.bytes(size);
-  if (reader.failed()) return false;
+  if (reader.failed()) return Refuse("the RLE data ends inside a literal run");
   for (uint32_t i = 0; i < count; ++i) {
     if (!fourBit) {
       canvas.put(indices[i]);
@@ -560,45 +610,119 @@ bool PaintRunLengthStream(LittleEndianReader& reader, RunLengthCanvas& canvas, b
     }
     switch (value) {
       case kEndOfLine:
-        if (!canvas.endLine()) return false;
+        if (!canvas.endLine()) return Refuse("an RLE end of line goes past the last row");
         break;
       case kEndOfBitmap:
         return true;
       case kDelta: {
-        if (!reader.has(2)) return false;
+        if (!reader.has(2)) return Refuse("the RLE data ends inside a delta");
         const uint8_t right = reader.u8();
         const uint8_t up = reader.u8();
-        if (!canvas.move(right, up)) return false;
+        if (!canvas.move(right, up))
+          return Refuse("an RLE delta moves past the last row or the end of a row");
         break;
       }
       default:
         if (!PaintAbsolute(reader, canvas, value, fourBit)) return false;
     }
   }
-  return canvas.complete();
+  return canvas.complete() || Refuse("the RLE data ends before the last row");
 }
 
-std::optional<BgraImage> DecodeRunLength(std::span<const uint8_t> file, const BmpLayout& layout,
-                                         const ColourTable& table) {
-  BgraImage image = MakeBlankImage(layout);
-  RunLengthCanvas canvas(image, table);
+// Everything about a file that is checked before its pixels are allocated.
+struct DecodingPlan {
+  BmpLayout layout;
+  ColourTable table;
+  ChannelMasks masks;
+};
+
+std::optional<DecodingPlan> PlanDecoding(std::span<const uint8_t> file) {
+  const std::optional<BmpLayout> layout = ReadLayout(file);
+  if (!layout) return std::nullopt;
+  const ColourTable table = ReadColourTable(file, *layout);
+  if (IsRunLength(layout->compression)) return DecodingPlan{*layout, table, {}};
+  const std::optional<ChannelMasks> masks = MakeChannelMasks(*layout);
+  if (!masks || !RowsArePresent(file, *layout)) return std::nullopt;
+  return DecodingPlan{*layout, table, *masks};
+}
+
+// Fills `target` (the picture's size; 32 bits, or the file's own depth for a
+// colour-table picture), which starts zeroed.
+bool Paint(std::span<const uint8_t> file, const DecodingPlan& plan, const PixelRows& target) {
+  const BmpLayout& layout = plan.layout;
+  if (!IsRunLength(layout.compression))
+    return PaintUncompressed(file, layout, PixelDecoder{layout, plan.table, plan.masks}, target);
+  RunLengthCanvas canvas(target, plan.table);
   LittleEndianReader reader(file.subspan(layout.pixelsAt));
-  const bool fourBit = layout.compression == kCompressionRle4;
-  if (!PaintRunLengthStream(reader, canvas, fourBit)) return std::nullopt;
-  return image;
+  return PaintRunLengthStream(reader, canvas, layout.compression == kCompressionRle4);
+}
+
+// The index whose table colour is black, which the pixels a run-length stream
+// skips take when the indices are kept; none when every entry of the depth's
+// table has another colour.
+std::optional<uint8_t> BlackIndex(const ColourTable& table, uint16_t bits) {
+  for (std::size_t i = 0; i < std::size_t{1} << bits; ++i)
+    if (table[i] == std::array<uint8_t, 4>{}) return static_cast<uint8_t>(i);
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<BgraImage> DecodeBmp(std::span<const uint8_t> file) {
-  const std::optional<BmpLayout> layout = ReadLayout(file);
-  if (!layout) return std::nullopt;
-  const ColourTable table = ReadColourTable(file, *layout);
-  if (IsRunLength(layout->compression)) return DecodeRunLength(file, *layout, table);
+ConstPixelRows BmpPicture::rows() const {
+  return {pixels.data(), static_cast<std::ptrdiff_t>(DibRowStride(width, bits)),
+          width,         height,
+          bits,          colourTable};
+}
 
-  const std::optional<ChannelMasks> masks = MakeChannelMasks(*layout);
-  if (!masks) return std::nullopt;
-  return DecodeUncompressed(file, *layout, PixelDecoder{*layout, table, *masks});
+std::optional<BgraImage> DecodeBmp(std::span<const uint8_t> file) {
+  const std::optional<DecodingPlan> plan = PlanDecoding(file);
+  if (!plan) return std::nullopt;
+  BgraImage image;
+  image.width = plan->layout.width;
+  image.height = plan->layout.height;
+  image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0);
+  // The image is top-down; the target's row 0 is the bottom one.
+  const PixelRows target{image.row(image.height - 1),
+                         -static_cast<std::ptrdiff_t>(image.stride()),
+                         image.width,
+                         image.height,
+                         32,
+                         {}};
+  if (!Paint(file, *plan, target)) return std::nullopt;
+  return image;
+}
+
+std::optional<BmpPicture> DecodeBmpPicture(std::span<const uint8_t> file) {
+  const std::optional<DecodingPlan> plan = PlanDecoding(file);
+  if (!plan) return std::nullopt;
+  const BmpLayout& layout = plan->layout;
+  BmpPicture picture;
+  picture.width = layout.width;
+  picture.height = layout.height;
+  picture.bits = layout.bits <= 8 ? layout.bits : uint16_t{32};
+  uint8_t fill = 0;
+  if (IsRunLength(layout.compression)) {
+    // A stream that skips pixels over a full table without black is the one
+    // case the indices cannot carry.
+    const std::optional<uint8_t> black = BlackIndex(plan->table, layout.bits);
+    if (!black)
+      picture.bits = 32;
+    else
+      fill = layout.bits == 4 ? static_cast<uint8_t>(*black << 4 | *black) : *black;
+  }
+  if (picture.bits <= 8) {
+    for (std::size_t i = 0; i < std::size_t{1} << picture.bits; ++i)
+      picture.colourTable.insert(picture.colourTable.end(), plan->table[i].begin(),
+                                 plan->table[i].end());
+  }
+  const int64_t stride = DibRowStride(picture.width, picture.bits);
+  picture.pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(picture.height),
+                        fill);
+  const PixelRows target{picture.pixels.data(), static_cast<std::ptrdiff_t>(stride),
+                         picture.width,         picture.height,
+                         picture.bits,          picture.colourTable};
+  if (!Paint(file, *plan, target)) return std::nullopt;
+  return picture;
 }
 
 }  // namespace yunfan

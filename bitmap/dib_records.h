@@ -31,6 +31,13 @@ struct BitmapInfoHeader {
 
 inline constexpr uint32_t kFileHeaderSize = 14;
 inline constexpr uint32_t kInfoHeaderSize = 40;
+// The other bitmap headers a BMP file may carry: BITMAPCOREHEADER, the V2
+// and V3 headers (the info header with three and four masks), V4 and V5.
+inline constexpr uint32_t kCoreHeaderSize = 12;
+inline constexpr uint32_t kV2HeaderSize = 52;
+inline constexpr uint32_t kV3HeaderSize = 56;
+inline constexpr uint32_t kV4HeaderSize = 108;
+inline constexpr uint32_t kV5HeaderSize = 124;
 
 // True for the depths a bitmap object can hold.
 constexpr bool IsAcceptedBitsPerPixel(int32_t bits) {

@@ -7,8 +7,8 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_encoder.h"
 #include "bot/button_templates.h"
+#include "core/failure.h"
 #include "core/path_text.h"
-#include "platform/failure.h"
 #include "platform/picture.h"
 
 namespace yunfan {
@@ -56,10 +56,10 @@ std::optional<BgraImage> DecodeUserPicture(std::span<const uint8_t> bytes, bool 
     if (!image) why = "not a BMP file that can be read";
     return image;
   }
-  platform::ClearLastFailure();
+  ClearLastFailure();
   auto picture = platform::DecodePicture(bytes);
   if (!picture) {
-    const std::string reason = platform::LastFailure().reason;
+    const std::string reason = LastFailure().reason;
     why = "not a PNG file that can be read" + (reason.empty() ? "" : " (" + reason + ")");
     return std::nullopt;
   }

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "core/failure.h"
 #include "core/utf8.h"
-#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace yunfan::platform {

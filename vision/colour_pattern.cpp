@@ -1,6 +1,9 @@
 #include "vision/colour_pattern.h"
 
+#include <string>
+
 #include "bitmap/bmp_decoder.h"
+#include "core/failure.h"
 #include "vision/pixel_image.h"
 #include "vision/pixel_image_fill.h"
 
@@ -32,7 +35,11 @@ bool LoadColourPatternPicture(std::span<const uint8_t> bmpFile, PixelImage& pict
   const std::optional<BgraImage> decoded = DecodeBmp(bmpFile);
   if (!decoded) return false;
   const BgraView view = decoded->view();
-  if (view.width > kMaxColourPatternSide || view.height > kMaxColourPatternSide) return false;
+  if (view.width > kMaxColourPatternSide || view.height > kMaxColourPatternSide) {
+    RecordFailure("colour pattern", "larger than a pattern may be (" +
+                                        std::to_string(kMaxColourPatternSide) + " pixels a side)");
+    return false;
+  }
   return FillPixelImage(view, picture);
 }
 

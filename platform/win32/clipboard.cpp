@@ -8,8 +8,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/failure.h"
 #include "core/little_endian.h"
-#include "platform/failure.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"

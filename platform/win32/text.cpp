@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "core/failure.h"
 #include "core/notices.h"
-#include "platform/failure.h"
 #include "platform/win32/bgra_canvas.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_text.h"

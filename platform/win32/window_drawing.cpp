@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
 

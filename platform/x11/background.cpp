@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 
 namespace yunfan::platform {
 namespace {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/failure.h"
 #include "platform/clipboard.h"
-#include "platform/failure.h"
 #include "platform/x11/display.h"
 #include "platform/x11/png_codec.h"
 #include "platform/x11/selection_window.h"

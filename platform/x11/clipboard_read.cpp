@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
+#include "core/size_caps.h"
 #include "platform/clipboard.h"
-#include "platform/failure.h"
 #include "platform/x11/display.h"
 #include "platform/x11/png_codec.h"
 #include "platform/x11/selection_window.h"
@@ -21,8 +22,8 @@ using x11::SelectionWindow;
 
 // How long an owner may take to answer one request or send one chunk.
 constexpr std::chrono::milliseconds kAnswerTimeout{3000};
-// The most that is taken from the clipboard; the largest PNG accepted.
-constexpr std::size_t kMaxTransferBytes = std::size_t{512} << 20;
+// The most that is taken from the clipboard: the largest file read.
+constexpr auto kMaxTransferBytes = static_cast<std::size_t>(kMaxFileReadBytes);
 constexpr uint64_t kMaxPngPixels = uint64_t{1} << 28;
 
 struct Property {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 
 namespace yunfan::platform::x11 {
 namespace {

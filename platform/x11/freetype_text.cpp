@@ -17,9 +17,9 @@
 #include <tuple>
 #include <utility>
 
+#include "core/failure.h"
 #include "core/notices.h"
 #include "core/utf8.h"
-#include "platform/failure.h"
 
 namespace yunfan::platform::x11 {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/x11/picture_decoders.h"
 
 namespace yunfan::platform::x11 {

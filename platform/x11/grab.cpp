@@ -21,8 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/geometry.h"
-#include "platform/failure.h"
+#include "core/size_caps.h"
 #include "platform/window.h"
 #include "platform/x11/display.h"
 
@@ -31,9 +32,6 @@ namespace {
 
 using x11::Connection;
 using x11::ErrorTrap;
-
-// Largest grab accepted: 16384 pixels a side.
-constexpr int32_t kMaxGrabSide = 16384;
 
 struct XImageDeleter {
   void operator()(XImage* image) const { XDestroyImage(image); }

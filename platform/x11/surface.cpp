@@ -9,13 +9,11 @@
 #include <unordered_map>
 
 #include "core/dib_stride.h"
-#include "platform/failure.h"
+#include "core/failure.h"
+#include "core/size_caps.h"
 
 namespace yunfan::platform {
 namespace {
-
-// Largest pixel memory a surface may take (1 GiB); a larger header is refused.
-constexpr std::size_t kMaxSurfaceBytes = std::size_t{1} << 30;
 
 struct Registry {
   std::mutex mutex;
@@ -55,7 +53,7 @@ std::unique_ptr<Surface> Surface::Create(const ScreenDc&, const SurfaceDescripti
   }
   const auto rows = static_cast<std::size_t>(description.height);
   const auto stride = static_cast<std::size_t>(DibRowStride(description.width, description.bits));
-  if (stride > kMaxSurfaceBytes / rows) {
+  if (stride > static_cast<std::size_t>(kMaxSurfaceBytes) / rows) {
     RecordFailure("Surface::Create", "larger than 1 GiB");
     return nullptr;
   }

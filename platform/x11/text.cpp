@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/x11/display.h"
 #include "platform/x11/freetype_text.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/x11/display.h"
 
 namespace yunfan::platform {

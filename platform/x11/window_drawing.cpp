@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/x11/display.h"
 
 namespace yunfan::platform {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "platform/argb_icons.h"
-#include "platform/failure.h"
 #include "platform/icon.h"
 #include "platform/x11/display.h"
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bitmap/palette.h"
@@ -264,6 +266,31 @@ TEST_F(LoadTest, TwentyFourBitFileLoadsAsThirtyTwoBitsKeepingEveryColour) {
   const Bytes first = image.GetPixelBytes();
   ASSERT_TRUE(image.LoadFromBmpBytes(file));
   EXPECT_EQ(image.GetPixelBytes(), first);
+}
+
+// Loading straight at a depth skips the 32-bit image in between, and gives
+// what the 32-bit load and a conversion give: every file of the decoder's
+// corpus (colour tables, run lengths, bitfields) at every depth.
+TEST_F(LoadTest, LoadingAtADepthEqualsLoadingThenConverting) {
+  const std::filesystem::path corpus = std::filesystem::path(YF_TEST_DATA_DIR) / "bmp" / "good";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".bmp") continue;
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const int32_t bits : {1, 4, 8, 16, 24, 32}) {
+      SCOPED_TRACE(entry.path().filename().string() + " at " + std::to_string(bits));
+      新位图操作类 converted, direct;
+      ASSERT_TRUE(converted.LoadFromBmpBytes(bytes));
+      ASSERT_TRUE(converted.ConvertDepth(bits));
+      ASSERT_TRUE(direct.LoadFromBmpBytes(bytes, bits));
+      EXPECT_EQ(direct.ToBmpFileBytes(), converted.ToBmpFileBytes());
+    }
+  }
+  EXPECT_GT(files, 20);
+  新位图操作类 image;
+  EXPECT_FALSE(image.LoadFromBmpBytes(GradientFile24(), 7));
 }
 
 TEST_F(LoadTest, SaveAndLoadRoundTripsAtTwentyFourBits) {

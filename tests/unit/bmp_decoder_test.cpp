@@ -6,11 +6,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bitmap/pixel_convert.h"
+#include "core/dib_stride.h"
+#include "core/failure.h"
+#include "core/little_endian.h"
+#include "core/size_caps.h"
 
 namespace yunfan {
 namespace {
@@ -109,11 +116,160 @@ TEST(BmpDecoderCorpus, GoodFilesDecodeToTheirSidecars) {
   }
 }
 
-TEST(BmpDecoderCorpus, MalformedFilesAreRefused) {
+// Each malformed file with the check that must refuse it, in the words the
+// thread's last failure gives; a file added to the corpus needs its reason.
+TEST(BmpDecoderCorpus, MalformedFilesAreRefusedWithTheirReason) {
+  const std::map<std::string, std::string> reasons = {
+      {"bitfields_gapped_mask.bmp", "a colour mask's bits are not one run"},
+      {"bitfields_with_24bit.bmp",
+       "24 bits per pixel with compression 3 is not a kind of BMP that is decoded"},
+      {"bitfields_with_8bit.bmp",
+       "8 bits per pixel with compression 3 is not a kind of BMP that is decoded"},
+      {"bits_0.bmp", "0 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"bits_2.bmp", "2 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"bits_64.bmp", "64 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"bits_7.bmp", "7 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"colour_table_17_entries_for_4bit.bmp",
+       "the colour table declares 17 entries, more than a 4-bit index can name (16)"},
+      {"colour_table_3_entries_for_1bit.bmp",
+       "the colour table declares 3 entries, more than a 1-bit index can name (2)"},
+      {"compression_4.bmp",
+       "24 bits per pixel with compression 4 is not a kind of BMP that is decoded"},
+      {"compression_5.bmp",
+       "24 bits per pixel with compression 5 is not a kind of BMP that is decoded"},
+      {"compression_6.bmp",
+       "24 bits per pixel with compression 6 is not a kind of BMP that is decoded"},
+      {"compression_99.bmp",
+       "24 bits per pixel with compression 99 is not a kind of BMP that is decoded"},
+      {"core_16bit.bmp",
+       "16 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"core_32bit.bmp",
+       "32 bits per pixel with compression 0 is not a kind of BMP that is decoded"},
+      {"core_height_zero.bmp", "the height is 0"},
+      {"core_width_65535.bmp", "65535 x 3 pixels is wider or higher than 32768"},
+      {"core_width_zero.bmp", "the width is not positive"},
+      {"empty.bmp", "the file is shorter than a BMP file header"},
+      {"header_size_0.bmp", "the bitmap header's size, 0, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_100.bmp",
+       "the bitmap header's size, 100, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_11.bmp",
+       "the bitmap header's size, 11, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_4.bmp", "the bitmap header's size, 4, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_41.bmp",
+       "the bitmap header's size, 41, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_4294967295.bmp",
+       "the bitmap header's size, 4294967295, is none of 12, 40, 52, 56, 108 and 124"},
+      {"header_size_64.bmp",
+       "the bitmap header's size, 64, is none of 12, 40, 52, 56, 108 and 124"},
+      {"height_minus_32769.bmp", "5 x 32769 pixels is wider or higher than 32768"},
+      {"height_most_negative.bmp", "5 x 2147483648 pixels is wider or higher than 32768"},
+      {"height_zero.bmp", "the height is 0"},
+      {"largest_sides_without_rows.bmp", "32768 x 32768 pixels is more than 67108864"},
+      {"one_byte.bmp", "the file is shorter than a BMP file header"},
+      {"pixel_offset_inside_header.bmp", "the pixel rows start inside the headers"},
+      {"pixel_offset_inside_masks.bmp", "the pixel rows start inside the headers"},
+      {"pixel_offset_max.bmp", "the pixel rows start past the end of the file"},
+      {"pixel_offset_past_end.bmp", "the pixel rows start past the end of the file"},
+      {"pixels_missing_after_masks.bmp", "the pixel rows end past the end of the file"},
+      {"planes_0.bmp", "the header gives 0 planes, not 1"},
+      {"planes_2.bmp", "the header gives 2 planes, not 1"},
+      {"rle4_literal_cut_short.bmp", "the RLE data ends inside a literal run"},
+      {"rle4_literal_past_row_end_cut_short.bmp", "the RLE data ends inside a literal run"},
+      {"rle4_topdown.bmp", "the run-length rows are stored top-down"},
+      {"rle4_with_8bit.bmp",
+       "8 bits per pixel with compression 2 is not a kind of BMP that is decoded"},
+      {"rle8_area_too_large.bmp", "32768 x 32768 pixels is more than 67108864"},
+      {"rle8_delta_after_last_row.bmp", "an RLE delta moves past the last row or the end of a row"},
+      {"rle8_delta_cut_short.bmp", "the RLE data ends inside a delta"},
+      {"rle8_delta_past_right.bmp", "an RLE delta moves past the last row or the end of a row"},
+      {"rle8_delta_past_top.bmp", "an RLE delta moves past the last row or the end of a row"},
+      {"rle8_empty_stream.bmp", "the RLE data ends before the last row"},
+      {"rle8_end_of_line_past_top.bmp", "an RLE end of line goes past the last row"},
+      {"rle8_literal_cut_short.bmp", "the RLE data ends inside a literal run"},
+      {"rle8_literal_past_row_end_cut_short.bmp", "the RLE data ends inside a literal run"},
+      {"rle8_one_byte_stream.bmp", "the RLE data ends before the last row"},
+      {"rle8_run_after_last_row.bmp", "an RLE run goes past the last row"},
+      {"rle8_run_past_row_end_above_image.bmp", "an RLE run goes past the last row"},
+      {"rle8_stops_mid_image.bmp", "the RLE data ends before the last row"},
+      {"rle8_topdown.bmp", "the run-length rows are stored top-down"},
+      {"rle8_with_24bit.bmp",
+       "24 bits per pixel with compression 1 is not a kind of BMP that is decoded"},
+      {"rle8_with_4bit.bmp",
+       "4 bits per pixel with compression 1 is not a kind of BMP that is decoded"},
+      {"rows_past_end.bmp", "the pixel rows end past the end of the file"},
+      {"signature_BA.bmp", "the file does not begin with \"BM\""},
+      {"signature_lowercase.bmp", "the file does not begin with \"BM\""},
+      {"signature_only.bmp", "the file is shorter than a BMP file header"},
+      {"truncated_after_file_header.bmp", "the file ends inside the bitmap header"},
+      {"truncated_in_colour_table.bmp", "the pixel rows start past the end of the file"},
+      {"truncated_in_file_header.bmp", "the file is shorter than a BMP file header"},
+      {"truncated_in_info_header.bmp", "the file ends inside the bitmap header"},
+      {"truncated_in_masks.bmp", "the file ends inside the colour masks"},
+      {"truncated_in_rows.bmp", "the pixel rows end past the end of the file"},
+      {"truncated_in_v5_header.bmp", "the file ends inside the bitmap header"},
+      {"truncated_last_pixel_byte.bmp", "the pixel rows end past the end of the file"},
+      {"v4_bitfields_gapped_mask.bmp", "a colour mask's bits are not one run"},
+      {"width_100000_height_100000.bmp", "100000 x 100000 pixels is wider or higher than 32768"},
+      {"width_32769.bmp", "32769 x 3 pixels is wider or higher than 32768"},
+      {"width_height_product_overflows_32_bits.bmp",
+       "65536 x 65537 pixels is wider or higher than 32768"},
+      {"width_negative.bmp", "the width is not positive"},
+      {"width_zero.bmp", "the width is not positive"},
+  };
   const std::vector<fs::path> files = BmpFilesIn(kCorpusDir / "malformed");
-  ASSERT_FALSE(files.empty()) << "no corpus at " << (kCorpusDir / "malformed").string();
+  ASSERT_EQ(files.size(), reasons.size()) << "at " << (kCorpusDir / "malformed").string();
   for (const fs::path& file : files) {
-    EXPECT_FALSE(DecodeBmp(ReadBytes(file))) << file.filename().string();
+    SCOPED_TRACE(file.filename().string());
+    const auto reason = reasons.find(file.filename().string());
+    ASSERT_NE(reason, reasons.end()) << "no reason in the table";
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    ClearLastFailure();
+    EXPECT_FALSE(DecodeBmp(bytes));
+    EXPECT_EQ(LastFailure().reason, reason->second);
+    ClearLastFailure();
+    EXPECT_FALSE(DecodeBmpPicture(bytes));
+    EXPECT_EQ(LastFailure().reason, reason->second);
+  }
+}
+
+// The picture at its own depth, widened to 32 bits top-down.
+BgraImage Widened(const BmpPicture& picture) {
+  BgraImage image;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0xAA);
+  const PixelRows target{image.row(image.height - 1),
+                         -static_cast<std::ptrdiff_t>(image.stride()),
+                         image.width,
+                         image.height,
+                         32,
+                         {}};
+  EXPECT_TRUE(ConvertPixels(picture.rows(), target));
+  return image;
+}
+
+// Colour-table files keep their indices, and every file its colours. A
+// run-length file keeps its indices too where its table has a black entry
+// for the pixels its stream skips.
+TEST(BmpDecoderCorpus, PicturesAtTheirOwnDepthHoldTheSameColours) {
+  const std::vector<fs::path> files = BmpFilesIn(kCorpusDir / "good");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    const std::optional<BgraImage> image = DecodeBmp(bytes);
+    const std::optional<BmpPicture> picture = DecodeBmpPicture(bytes);
+    ASSERT_TRUE(image && picture);
+    const bool coreHeader = bytes[14] == 12;
+    const uint16_t ownBits = ReadLe16(&bytes[coreHeader ? 24 : 28]);
+    const bool runLength = !coreHeader && (bytes[30] == 1 || bytes[30] == 2);
+    if (!runLength) {
+      EXPECT_EQ(picture->bits, ownBits <= 8 ? ownBits : 32);
+    }
+    EXPECT_EQ(picture->pixels.size(),
+              static_cast<std::size_t>(DibRowStride(picture->width, picture->bits)) *
+                  static_cast<std::size_t>(picture->height));
+    ASSERT_TRUE(Widened(*picture).pixels == image->pixels);
   }
 }
 
@@ -290,9 +446,9 @@ TEST(BmpDecoderLimits, SidesUpToTheLimitDecodeAndOneMoreIsRefused) {
   };
   const std::vector<uint8_t> twoColours = {0, 0, 0, 0, 255, 255, 255, 0};
   for (const Case& c :
-       {Case{kMaxBmpDimension, 1, true}, Case{kMaxBmpDimension + 1, 1, false},
-        Case{1, kMaxBmpDimension, true}, Case{1, -kMaxBmpDimension, true},
-        Case{1, kMaxBmpDimension + 1, false}, Case{1, -kMaxBmpDimension - 1, false}}) {
+       {Case{kMaxPictureSide, 1, true}, Case{kMaxPictureSide + 1, 1, false},
+        Case{1, kMaxPictureSide, true}, Case{1, -kMaxPictureSide, true},
+        Case{1, kMaxPictureSide + 1, false}, Case{1, -kMaxPictureSide - 1, false}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const int64_t rows = c.height < 0 ? -int64_t{c.height} : c.height;
     const std::size_t stride = (static_cast<std::size_t>(c.width) + 31) / 32 * 4;
@@ -303,6 +459,51 @@ TEST(BmpDecoderLimits, SidesUpToTheLimitDecodeAndOneMoreIsRefused) {
     if (!image) continue;
     ExpectWellFormed(*image);
     EXPECT_EQ(ColourAt(*image, image->pixels.size() / 4 - 1), 0xFFFFFFu);
+  }
+}
+
+// A run-length stream of a few bytes claiming a large picture is decoded into
+// rows of its own depth, never into 32-bit ones: 8000 x 8000 at 8 bits is
+// 64 MB where 32 bits would be 256. Pixels the stream skips read as black
+// through a black entry of the table, or through 32 bits when the table is
+// full without one.
+TEST(BmpDecoderRunLength, PicturesKeepTheirIndicesAndSkippedPixelsStayBlack) {
+  struct Case {
+    int32_t side;
+    bool blackInTable;
+  };
+  // Three of index 1, end of line, two to the right, two of index 1, end of
+  // bitmap.
+  const std::vector<uint8_t> stream = {3, 1, 0, 0, 0, 2, 2, 0, 2, 1, 0, 1};
+  for (const Case& c : {Case{8000, true}, Case{5, true}, Case{5, false}}) {
+    SCOPED_TRACE(std::to_string(c.side) + (c.blackInTable ? " with black" : " without black"));
+    // Without black: 256 entries, all white but index 1, a light grey.
+    std::vector<uint8_t> table = {0, 0, 0, 0, 255, 255, 255, 0};
+    if (!c.blackInTable) {
+      table.clear();
+      for (int i = 0; i < 256; ++i) table.insert(table.end(), {255, 255, 255, 0});
+      table[4] = table[5] = table[6] = 200;
+    }
+    const std::vector<uint8_t> file = MakeBmp(c.side, c.side, 8, 1, table, stream);
+    const std::optional<BmpPicture> picture = DecodeBmpPicture(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bits, c.blackInTable ? 8 : 32);
+    EXPECT_EQ(picture->pixels.size(),
+              static_cast<std::size_t>(DibRowStride(c.side, picture->bits)) *
+                  static_cast<std::size_t>(c.side));
+    if (c.side > 5) continue;  // the colours are those of the small pictures
+    const std::optional<BgraImage> image = DecodeBmp(file);
+    ASSERT_TRUE(image);
+    const BgraImage widened = Widened(*picture);
+    ASSERT_TRUE(widened.pixels == image->pixels);
+    const uint32_t lit = c.blackInTable ? 0xFFFFFFu : 0xC8C8C8u;
+    // The bottom row starts with three lit pixels; the second row from the
+    // bottom has two from column 2.
+    EXPECT_EQ(ColourAt(widened, 4 * 5 + 0), lit);
+    EXPECT_EQ(ColourAt(widened, 4 * 5 + 3), 0u);
+    EXPECT_EQ(ColourAt(widened, 3 * 5 + 1), 0u);
+    EXPECT_EQ(ColourAt(widened, 3 * 5 + 2), lit);
+    EXPECT_EQ(ColourAt(widened, 0), 0u);
   }
 }
 

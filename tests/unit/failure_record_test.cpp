@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 
-namespace yunfan::platform {
+namespace yunfan {
 namespace {
 
 TEST(FailureRecordTest, RecordsClearsAndKeepsEachThreadsOwn) {
@@ -59,4 +59,4 @@ TEST(FailureRecordTest, ThreadsThatRecordAndEndWhileOthersAllocate) {
 }
 
 }  // namespace
-}  // namespace yunfan::platform
+}  // namespace yunfan

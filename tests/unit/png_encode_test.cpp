@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/picture.h"
 
 namespace yunfan {
@@ -47,9 +47,9 @@ TEST(PngEncodeTest, PixelsComeBackThroughTheDecoder) {
                  std::to_string(c.padding));
     const PaddedPixels pixels(c.width, c.height, c.padding);
     const std::vector<uint8_t> png = platform::EncodePng(pixels.view());
-    ASSERT_FALSE(png.empty()) << platform::LastFailure().ToString();
+    ASSERT_FALSE(png.empty()) << LastFailure().ToString();
     const auto decoded = platform::DecodePicture(png);
-    ASSERT_TRUE(decoded) << platform::LastFailure().ToString();
+    ASSERT_TRUE(decoded) << LastFailure().ToString();
     EXPECT_EQ(decoded->bits, 24);
     ASSERT_EQ(decoded->image.width, c.width);
     ASSERT_EQ(decoded->image.height, c.height);
@@ -68,9 +68,9 @@ TEST(PngEncodeTest, NoPixelsGiveNoFileAndSayWhy) {
   const uint8_t pixel[4] = {1, 2, 3, 4};
   const BgraView empty[] = {{pixel, 4, 0, 1}, {pixel, 4, 1, 0}, {nullptr, 4, 1, 1}};
   for (const BgraView& view : empty) {
-    platform::ClearLastFailure();
+    ClearLastFailure();
     EXPECT_TRUE(platform::EncodePng(view).empty());
-    EXPECT_FALSE(platform::LastFailure().empty());
+    EXPECT_FALSE(LastFailure().empty());
   }
 }
 

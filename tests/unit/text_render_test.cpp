@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/notices.h"
-#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace yunfan {
@@ -56,7 +56,7 @@ std::vector<int32_t> FullRows(const TextGrid& grid, int32_t width) {
 
 TextGrid Render(std::string_view text, const FontSpec& font, int32_t width, int32_t height) {
   auto grid = RenderText(text, font, width, height);
-  EXPECT_TRUE(grid) << platform::LastFailure().ToString();
+  EXPECT_TRUE(grid) << LastFailure().ToString();
   return grid.value_or(TextGrid{});
 }
 
@@ -110,9 +110,9 @@ TEST(RenderTextTest, CellsOutsideTheLimitsAreRefusedWithAReason) {
                {1, 4097}, {4096, 4096}, {INT32_MAX, INT32_MAX}};
   for (const auto& cell : cells) {
     SCOPED_TRACE(std::to_string(cell.width) + " x " + std::to_string(cell.height));
-    platform::ClearLastFailure();
+    ClearLastFailure();
     EXPECT_FALSE(RenderText("42", Song(12), cell.width, cell.height));
-    EXPECT_EQ(platform::LastFailure().call, "RenderText");
+    EXPECT_EQ(LastFailure().call, "RenderText");
   }
   EXPECT_TRUE(RenderText("42", Song(12), 4096, 8));
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
+#include "core/little_endian.h"
 #include "tests/support/yfvision_files_test.h"
 #include "tools/yfvision/cli.h"
 #include "tools/yfvision/command.h"
@@ -298,17 +299,43 @@ TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   const Bytes header{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
   for (std::size_t i = 0; i < header.size(); ++i) cut[i] = header[i];
   const std::string cutGif = WriteBytes("cut.gif", cut);
+  // A run-length BMP of 4 x 1 in two colours whose second run comes after
+  // its only row.
+  Bytes rle = {'B', 'M'};
+  for (const uint32_t word : {0u, 0u, 62u, 40u, 4u, 1u}) AppendLe32(rle, word);
+  AppendLe16(rle, 1);  // planes
+  AppendLe16(rle, 8);  // bits
+  for (const uint32_t word : {1u, 0u, 0u, 0u, 2u, 0u}) AppendLe32(rle, word);
+  rle.insert(rle.end(), {0, 0, 0, 0, 255, 255, 255, 0, 4, 1, 0, 0, 4, 1, 0, 1});
+  const std::string badRle = WriteBytes("rle.bmp", rle);
+  新位图操作类 blank;
+  EXPECT_TRUE(blank.CreateBlank(4, 4, 24));
+  Bytes cutRows = blank.ToBmpFileBytes();
+  cutRows.pop_back();
+  const std::string cutBmp = WriteBytes("cut.bmp", cutRows);
+  const std::string out = (dir_ / "out.bmp").string();
+  const std::string text = WriteBytes("notes.txt", Bytes(100, 'x'));
+  const std::string rleReason =
+      "rle.bmp: not a BMP file that can be decoded: an RLE run goes past the last row";
   struct Case {
     std::vector<std::string> arguments;
     std::string errorMentions;
   } cases[] = {
       {{"find", image, missing}, "missing.bmp: cannot read"},
-      {{"find", junk, image}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
-      // The decoder's reason follows.
+      {{"find", junk, image},
+       "junk.bmp: not a BMP file that can be decoded: the file is shorter than a BMP file header"},
+      // The decoder's reason follows: the BMP decoder's in its words, the
+      // platform's picture decoder's in the platform's.
       {{"find", cutGif, image}, "cut.gif: not a BMP, PNG, JPEG or GIF file that can be decoded: "},
+      {{"find", text, image}, "notes.txt: not a BMP, PNG, JPEG or GIF file that can be decoded: "},
+      {{"convert", badRle, out}, rleReason},
+      {{"find", image, badRle}, rleReason},
+      {{"pattern", image, badRle}, rleReason},
+      {{"convert", cutBmp, out},
+       "cut.bmp: not a BMP file that can be decoded: the pixel rows end past the end of the file"},
       // A folder where the file should go: the system's reason follows.
       {{"convert", image, dir_.string(), "--bits", "24"}, ": cannot write: "},
-      {{"draw", "12", junk}, "junk.bmp: not a BMP, PNG, JPEG or GIF file"},
+      {{"draw", "12", junk}, "junk.bmp: not a BMP file that can be decoded: the file is shorter"},
       {{"capture", "x.bmp", "--drawable", "5"}, "--drawable needs --rect"},
       {{"capture", "x.bmp", "--drawable", "0", "--rect", "0", "0", "4", "4"},
        "--drawable: not a drawable"},

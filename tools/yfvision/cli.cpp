@@ -6,7 +6,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 
@@ -107,8 +107,7 @@ std::string ParseErrorText(const CLI::App& root, const CLI::ParseError& error) {
 // name of the call that gave it.
 void TellFailure(std::ostream& err, const std::string& message) {
   err << "yfvision: " << message;
-  if (const platform::Failure failure = platform::LastFailure(); !failure.reason.empty())
-    err << ": " << failure.reason;
+  if (const Failure failure = LastFailure(); !failure.reason.empty()) err << ": " << failure.reason;
   err << '\n';
 }
 
@@ -145,7 +144,7 @@ int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
     return kBadInput;
   }
 
-  platform::ClearLastFailure();
+  ClearLastFailure();
   try {
     return runners.at(root.get_subcommands().front())(out, err);
   } catch (const CommandFailure& failure) {

@@ -15,7 +15,9 @@ CommandRunner DescribeConvert(CLI::App& app) {
   app.add_option("--bits", words->bits, "bits per pixel (default 8)")->check(BitsPerPixel());
   return [words](std::ostream&, std::ostream&) {
     新位图操作类 image;
-    if (!image.LoadFromBmpBytes(ReadImage(words->in)) || !image.ConvertDepth(words->bits))
+    // Loaded straight at the asked depth: a run-length file is never widened
+    // to 32 bits on the way.
+    if (!image.LoadFromBmpBytes(ReadImage(words->in), words->bits))
       throw CommandFailure(words->in + ": cannot be converted");
     WriteFileBytes(words->out, image.ToBmpFileBytes());
     return kFound;

@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 
@@ -22,10 +22,10 @@ CommandRunner DescribeDrawText(CLI::App& app) {
   return [words](std::ostream&, std::ostream&) {
     const 识图3类 recogniser = RecogniserFor(StyleOf(words->text, words->font));
     const WindowHandle window = ParseHandle(words->handle, "HANDLE");
-    platform::ClearLastFailure();
+    ClearLastFailure();
     recogniser.DrawTextOnWindow(window, words->x, words->y, words->refresh);
     // The recogniser reports nothing itself; the platform records a refusal.
-    if (!platform::LastFailure().empty())
+    if (!LastFailure().empty())
       throw CommandFailure("draw-text: the text could not be drawn on window " + words->handle);
     return kFound;
   };

@@ -1,4 +1,3 @@
-#include "bitmap/bmp_decoder.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/explain_report.h"
@@ -18,18 +17,17 @@ struct Words {
 // when it has no colour pattern.
 AnchoredPicture ShapeOfPattern(const Bytes& bytes, const std::string& path,
                                std::optional<uint32_t> background) {
-  const auto decoded = DecodeBmp(bytes);
-  if (decoded &&
-      (decoded->width > kMaxColourPatternSide || decoded->height > kMaxColourPatternSide))
-    throw CommandFailure(path + ": larger than a pattern may be (" +
-                         std::to_string(kMaxColourPatternSide) + " pixels a side)");
+  PixelImage picture;
+  // The reason (too large, or what the decoder refused) is the failure's.
+  if (!LoadColourPatternPicture(bytes, picture))
+    throw CommandFailure(path + ": cannot be a pattern");
   const std::optional<Point> anchor =
-      BuildColourPatternFromBmp(
-          bytes, background ? std::optional<uint8_t>(识图3类().ColourToPixelValue(*background))
-                            : std::nullopt)
+      BuildColourPattern(picture.rows(), background ? std::optional<uint8_t>(
+                                                          识图3类().ColourToPixelValue(*background))
+                                                    : std::nullopt)
           .anchor;
-  if (!decoded || !anchor) throw CommandFailure(path + ": every pixel is of the background colour");
-  return {*anchor, decoded->width, decoded->height};
+  if (!anchor) throw CommandFailure(path + ": every pixel is of the background colour");
+  return {*anchor, picture.width, picture.height};
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "bitmap/bitmap_object.h"
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "platform/text.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
@@ -18,7 +18,7 @@ CommandRunner DescribeRenderText(CLI::App& app) {
   AddFontOptions(app, words->font);
   return [words](std::ostream&, std::ostream&) {
     const TextStyle style = StyleOf(words->text, words->font);
-    platform::ClearLastFailure();
+    ClearLastFailure();
     const std::optional<TextGrid> cell = RenderTextCell(style, platform::ScreenDpiY());
     if (!cell) throw CommandFailure("render-text: the text could not be rendered");
     新位图操作类 image;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/failure.h"
+#include "core/failure.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 
@@ -44,7 +44,7 @@ CommandRunner DescribeWindow(CLI::App& app) {
       if (!window) near = TitleDifferingInSpaces(parent, words->child[0], words->child[1]);
     }
     // Not found because the windows could not be looked at is no answer.
-    if (!window && !platform::LastFailure().empty())
+    if (!window && !LastFailure().empty())
       throw CommandFailure("window: the windows could not be searched");
     if (near)
       err << "yfvision: window: none titled exactly as asked; one is titled '" << *near
