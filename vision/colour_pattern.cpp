@@ -32,15 +32,14 @@ ColourPattern BuildColourPattern(const ByteRows& picture, std::optional<uint8_t>
 }
 
 bool LoadColourPatternPicture(std::span<const uint8_t> bmpFile, PixelImage& picture) {
-  const std::optional<BgraImage> decoded = DecodeBmp(bmpFile);
+  const std::optional<BmpPicture> decoded = DecodeBmpPicture(bmpFile);
   if (!decoded) return false;
-  const BgraView view = decoded->view();
-  if (view.width > kMaxColourPatternSide || view.height > kMaxColourPatternSide) {
+  if (decoded->width > kMaxColourPatternSide || decoded->height > kMaxColourPatternSide) {
     RecordFailure("colour pattern", "larger than a pattern may be (" +
                                         std::to_string(kMaxColourPatternSide) + " pixels a side)");
     return false;
   }
-  return FillPixelImage(view, picture);
+  return FillPixelImageFromRows(decoded->rows(), picture);
 }
 
 ColourPattern BuildColourPatternFromBmp(std::span<const uint8_t> bmpFile,

@@ -21,20 +21,25 @@ void Reshape(PixelImage& image, int32_t width, int32_t height) {
 
 }  // namespace
 
-bool FillPixelImage(const BgraView& source, PixelImage& image) {
+bool FillPixelImageFromRows(const ConstPixelRows& source, PixelImage& image) {
   if (source.first == nullptr || source.width <= 0 || source.height <= 0) return false;
   Reshape(image, source.width, source.height);
-  // Top-down source rows walked bottom-up, the order of the stored rows.
-  const ConstPixelRows from{
-      source.row(source.height - 1), -source.stride, source.width, source.height, 32, {}};
   const PixelRows to{image.pixels.data(), image.stride(), image.width, image.height, 8,
                      Palette256()};
-  return ConvertPixels(from, to);
+  return ConvertPixels(source, to);
+}
+
+bool FillPixelImage(const BgraView& source, PixelImage& image) {
+  // Top-down source rows walked bottom-up, the order of the stored rows.
+  return FillPixelImageFromRows(
+      {source.row(source.height - 1), -source.stride, source.width, source.height, 32, {}}, image);
 }
 
 bool FillPixelImageFromBmp(std::span<const uint8_t> bmpFile, PixelImage& image) {
-  const auto decoded = DecodeBmp(bmpFile);
-  return decoded && FillPixelImage(decoded->view(), image);
+  // At the file's own depth: an 8-bit picture is never widened to 32 bits
+  // on its way to 8 bits.
+  const auto picture = DecodeBmpPicture(bmpFile);
+  return picture && FillPixelImageFromRows(picture->rows(), image);
 }
 
 }  // namespace yunfan

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bitmap/pixel_rows.h"
 #include "core/bgra_image.h"
 #include "vision/pixel_image.h"
 
@@ -15,6 +16,9 @@ namespace yunfan {
 // same: a search that captures the same region again allocates nothing.
 // False, with `image` left unspecified, for an empty or malformed source.
 bool FillPixelImage(const BgraView& source, PixelImage& image);
+
+// The same from rows of any depth the conversions take, bottom row first.
+bool FillPixelImageFromRows(const ConstPixelRows& source, PixelImage& image);
 
 // Fills an 8-bit image from the complete bytes of a BMP file, giving the
 // bytes a bitmap object loading the file and going to 8 bits would hold.

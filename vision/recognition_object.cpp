@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "bitmap/bmp_decoder.h"
 #include "bitmap/nearest_colour.h"
-#include "bitmap/palette.h"
-#include "bitmap/pixel_convert.h"
 #include "core/colour.h"
-#include "core/dib_stride.h"
 #include "core/saturate.h"
 #include "platform/window.h"
 #include "vision/byte_search.h"
@@ -23,21 +19,6 @@ namespace yunfan {
 namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
-
-// A picture's pixels as an 8-bit image stores them: bottom row first, each
-// row padded with 0 to a multiple of 4 bytes. Converted straight from the
-// decoded pixels by the rule of every 8-bit image, on memory of the call's
-// own, so any number of threads may convert at once.
-std::vector<uint8_t> EightBitRowsOf(const BgraView& image) {
-  const auto stride = static_cast<std::size_t>(DibRowStride(image.width, 8));
-  std::vector<uint8_t> rows(stride * static_cast<std::size_t>(image.height), 0);
-  const ConstPixelRows source{
-      image.row(image.height - 1), -image.stride, image.width, image.height, 32, {}};
-  const PixelRows target{
-      rows.data(), static_cast<std::ptrdiff_t>(stride), image.width, image.height, 8, Palette256()};
-  if (!ConvertPixels(source, target)) return {};
-  return rows;
-}
 
 // Decodes a BMP file into an 8-bit image kept in `cache`. An empty `bmp`
 // keeps what the cache holds; a picture that does not decode leaves it empty.
@@ -207,8 +188,11 @@ std::vector<uint8_t> 识图3类::ColourToPixelByte(uint32_t colour) const {
 }
 
 std::vector<uint8_t> 识图3类::ImageToPixelBytes(std::span<const uint8_t> image) const {
-  const std::optional<BgraImage> decoded = DecodeBmp(image);
-  return decoded ? EightBitRowsOf(decoded->view()) : std::vector<uint8_t>{};
+  // A picture's pixels as an 8-bit image stores them, on memory of the
+  // call's own, so any number of threads may convert at once.
+  PixelImage picture;
+  if (!FillPixelImageFromBmp(image, picture)) return {};
+  return std::move(picture.pixels);
 }
 
 int32_t 识图3类::FindByteNear(std::span<const uint8_t> bytes, int32_t value, int32_t tolerance,
