@@ -2,8 +2,9 @@
 #
 #   yf_expose_headers(<target> <folder> [HEADERS <file>...] [PRIVATE_TREE])
 #
-# links the headers of <folder> (all its *.h, or the HEADERS named) into an
-# include root of <target>'s own in the build tree, as <folder>/<file>, and
+# links the headers of <folder> (all its *.h, or the HEADERS named, which may
+# lie in its subfolders) into an include root of <target>'s own in the build
+# tree, as <folder>/<file>, and
 # puts that root on <target>'s public include path. A library then sees its
 # own headers and those of the libraries it links, and nothing else: an
 # include of a layer above, or of a platform's private headers, does not
@@ -19,6 +20,8 @@ function(yf_expose_headers target folder)
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root}/${folder})
   foreach(header IN LISTS arg_HEADERS)
+    get_filename_component(subfolder ${root}/${folder}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${subfolder})
     file(CREATE_LINK ${source}/${header} ${root}/${folder}/${header} SYMBOLIC)
   endforeach()
   target_include_directories(${target} PUBLIC ${root})

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/bgra_image.h"
+#include "platform/win32/dib_header.h"
+#include "platform/win32/gdi_objects.h"
 
 namespace yunfan::platform::win32 {
 
@@ -15,29 +18,17 @@ namespace yunfan::platform::win32 {
 class BgraCanvas {
  public:
   BgraCanvas(int32_t width, int32_t height) : width_(width), height_(height) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, like BgraImage
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (dc_ != nullptr && bitmap_ != nullptr) previous_ = SelectObject(dc_, bitmap_);
-  }
-  ~BgraCanvas() {
-    if (previous_ != nullptr) SelectObject(dc_, previous_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    if (dc_ != nullptr) DeleteDC(dc_);
+    const DcLease screen;
+    dc_.reset(CreateCompatibleDC(screen.get()));
+    const BITMAPINFO info = DibInfo(width, height, 32, RowOrder::kTopDown);  // like BgraImage
+    bitmap_.reset(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
   }
   BgraCanvas(const BgraCanvas&) = delete;
   BgraCanvas& operator=(const BgraCanvas&) = delete;
 
-  bool ok() const { return previous_ != nullptr && bits_ != nullptr; }
-  HDC dc() const { return dc_; }
+  bool ok() const { return selection_ && selection_->ok() && bits_ != nullptr; }
+  HDC dc() const { return dc_.get(); }
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -54,9 +45,11 @@ class BgraCanvas {
 
  private:
   int32_t width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+  // Declared in the order they are made, so that the bitmap is put out of
+  // the DC before either is deleted.
+  OwnedMemoryDc dc_;
+  OwnedBitmap bitmap_;
+  std::optional<Selection> selection_;
   void* bits_ = nullptr;
 };
 

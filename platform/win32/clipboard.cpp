@@ -6,13 +6,14 @@
 
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "core/failure.h"
 #include "core/little_endian.h"
+#include "platform/win32/dib_header.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/owned_handles.h"
 
 namespace yunfan::platform {
 namespace {
@@ -41,18 +42,6 @@ class OpenClipboardScope {
  private:
   bool open_ = false;
 };
-
-// A window that owns what is put on the clipboard while it is put there: a
-// clipboard emptied for no window refuses data on some systems.
-struct WindowDeleter {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
-
-struct GlobalDeleter {
-  void operator()(HGLOBAL memory) const { GlobalFree(memory); }
-};
-using OwnedGlobal = std::unique_ptr<std::remove_pointer_t<HGLOBAL>, GlobalDeleter>;
 
 // A locked global block, unlocked when the scope ends.
 class GlobalLockScope {
@@ -110,19 +99,15 @@ std::optional<ClipboardImage> ReadDib() {
 
 // A device-dependent copy of the pixels, as the screen keeps its own.
 win32::OwnedBitmap DeviceBitmapOf(const BgraView& pixels) {
-  const win32::ScreenDcLease screen;
+  const win32::DcLease screen;
   win32::OwnedBitmap bitmap(CreateCompatibleBitmap(screen.get(), pixels.width, pixels.height));
   if (!bitmap) {
     win32::Failed("CreateCompatibleBitmap");
     return nullptr;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = pixels.width;
-  info.bmiHeader.biHeight = -pixels.height;  // the view's rows are top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  // The view's rows are top-down.
+  const BITMAPINFO info =
+      win32::DibInfo(pixels.width, pixels.height, 32, win32::RowOrder::kTopDown);
   // SetDIBits reads rows of exactly width x 4 bytes: the view's stride.
   if (pixels.stride != static_cast<std::ptrdiff_t>(pixels.width) * 4 ||
       SetDIBits(screen.get(), bitmap.get(), 0, static_cast<UINT>(pixels.height), pixels.first,
@@ -133,8 +118,8 @@ win32::OwnedBitmap DeviceBitmapOf(const BgraView& pixels) {
   return bitmap;
 }
 
-OwnedGlobal GlobalCopyOf(std::span<const uint8_t> bytes) {
-  OwnedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
+win32::OwnedGlobal GlobalCopyOf(std::span<const uint8_t> bytes) {
+  win32::OwnedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
   if (!memory) {
     win32::Failed("GlobalAlloc");
     return nullptr;
@@ -175,10 +160,12 @@ bool WriteClipboardImage(const BgraView& pixels, std::span<const uint8_t> bmpFil
     return false;
   }
   win32::OwnedBitmap bitmap = DeviceBitmapOf(pixels);
-  OwnedGlobal dib = GlobalCopyOf(bmpFile.subspan(kFileHeaderBytes));
+  win32::OwnedGlobal dib = GlobalCopyOf(bmpFile.subspan(kFileHeaderBytes));
   if (!bitmap || !dib) return false;
-  const OwnedWindow owner(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr));
+  // A window owns what is put on the clipboard while it is put there: a
+  // clipboard emptied for no window refuses data on some systems.
+  const win32::OwnedWindow owner(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                                 nullptr, GetModuleHandleW(nullptr), nullptr));
   const OpenClipboardScope clipboard(owner.get());
   if (!clipboard) return false;
   if (!EmptyClipboard()) return win32::Failed("EmptyClipboard");

@@ -12,6 +12,7 @@
 #include "core/failure.h"
 #include "core/notices.h"
 #include "platform/win32/bgra_canvas.h"
+#include "platform/win32/gdi_objects.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/wide_text.h"
@@ -23,49 +24,9 @@ using win32::AsHwnd;
 using win32::Failed;
 using win32::Widen;
 
-struct GdiObjectDeleter {
-  void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-using FontPtr = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-
-// A window's DC (the screen's for no window), given back at the end.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {
-    if (dc_ == nullptr) Failed("GetDC");
-  }
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
-// An object selected into a DC while it lives; the previous one is put back.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {
-    if (previous_ == nullptr || previous_ == HGDI_ERROR) {
-      Failed("SelectObject");
-      previous_ = nullptr;
-    }
-  }
-  ~Selection() {
-    if (previous_ != nullptr) SelectObject(dc_, previous_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  bool ok() const { return previous_ != nullptr; }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
+using win32::DcLease;
+using win32::OwnedFont;
+using win32::Selection;
 
 // Transparent background and a text colour while it lives; both put back.
 class TextInk {
@@ -85,13 +46,14 @@ class TextInk {
   COLORREF colour_;
 };
 
-FontPtr MakeFont(const FontSpec& font) {
+OwnedFont MakeFont(const FontSpec& font) {
   const std::wstring face = Widen(font.face);
   // Faces are at most 31 characters; a longer name is cut as LOGFONT would.
   const std::wstring name = face.substr(0, LF_FACESIZE - 1);
-  FontPtr made(CreateFontW(font.height, 0, 0, 0, font.weight, font.italic, font.underline,
-                           font.strikeOut, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           NONANTIALIASED_QUALITY, DEFAULT_PITCH, name.c_str()));
+  OwnedFont made(CreateFontW(font.height, 0, 0, 0, font.weight, font.italic, font.underline,
+                             font.strikeOut, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH,
+                             name.c_str()));
   if (!made) Failed("CreateFontW");
   return made;
 }
@@ -112,7 +74,7 @@ bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, const FontS
                 HFONT font, ColourRef colour) {
   const std::wstring text = Widen(utf8);
   const Selection selected(dc, font);
-  if (!selected.ok()) return false;
+  if (!selected.ok()) return Failed("SelectObject");
   NoticeSubstitutedFace(dc, spec.face);
   const TextInk ink(dc, colour);
   if (text.empty()) return true;
@@ -126,7 +88,7 @@ std::optional<TextGrid> RenderText(std::string_view utf8, const FontSpec& font, 
                                    int32_t cellHeight) {
   if (!IsRenderableCell(cellWidth, cellHeight)) return std::nullopt;
   TextGrid grid = TextGrid::Blank(cellWidth, cellHeight);
-  const FontPtr made = MakeFont(font);
+  const OwnedFont made = MakeFont(font);
   if (!made) return std::nullopt;
   if (grid.empty()) return grid;
 
@@ -173,9 +135,9 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
     return Failed("GetDC");
   }
   {
-    const WindowDc dc(hwnd);
-    if (dc.get() == nullptr) return false;
-    const FontPtr made = MakeFont(font);
+    const DcLease dc(hwnd);
+    if (dc.get() == nullptr) return Failed("GetDC");
+    const OwnedFont made = MakeFont(font);
     if (!made || !DrawGlyphs(dc.get(), x, y, utf8, font, made.get(), colour)) return false;
     GdiFlush();
     // Reading a pixel back waits until the drawing has reached the screen,
@@ -196,8 +158,8 @@ bool HasFontFace(std::string_view face) {
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   std::copy(wide.begin(), wide.end(), wanted.lfFaceName);
-  const WindowDc screen(nullptr);
-  if (screen.get() == nullptr) return false;
+  const DcLease screen;
+  if (screen.get() == nullptr) return Failed("GetDC");
   bool found = false;
   EnumFontFamiliesExW(
       screen.get(), &wanted,
@@ -210,8 +172,12 @@ bool HasFontFace(std::string_view face) {
 }
 
 int32_t ScreenDpiY() {
-  const WindowDc screen(nullptr);
-  return screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+  const DcLease screen;
+  if (screen.get() == nullptr) {
+    Failed("GetDC");
+    return 96;
+  }
+  return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
 }  // namespace yunfan::platform

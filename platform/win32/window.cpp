@@ -8,11 +8,13 @@
 #include "core/failure.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/owned_handles.h"
 #include "platform/win32/wide_text.h"
 
 namespace yunfan::platform {
 
 using win32::AsHwnd;
+using win32::OwnedLibrary;
 using win32::Succeeded;
 using win32::ToHandle;
 using win32::Widen;
@@ -27,11 +29,6 @@ Function LookUp(HMODULE module, const char* name) {
              ? nullptr
              : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
-
-struct LibraryDeleter {
-  void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using OwnedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
 
 using GetWindowContext = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
 using ContextsEqual = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);

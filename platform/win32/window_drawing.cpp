@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "core/failure.h"
+#include "platform/win32/dib_header.h"
+#include "platform/win32/gdi_objects.h"
 #include "platform/win32/handle_casts.h"
 #include "platform/win32/last_error.h"
 
@@ -15,21 +17,14 @@ bool DrawOnWindow(WindowHandle window, const Bgr24Image& image) {
     return false;
   }
   const HWND hwnd = win32::AsHwnd(window);
-  HDC dc = GetDC(hwnd);
-  if (dc == nullptr) return win32::Failed("GetDC");
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  const win32::DcLease dc(hwnd);
+  if (dc.get() == nullptr) return win32::Failed("GetDC");
+  const BITMAPINFO info = win32::DibInfo(image.width, image.height, 24, win32::RowOrder::kBottomUp);
   const int drawn = SetDIBitsToDevice(
-      dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
+      dc.get(), 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
       static_cast<UINT>(image.height), image.rows.data(), &info, DIB_RGB_COLORS);
   if (drawn == 0) win32::Failed("SetDIBitsToDevice");
   GdiFlush();
-  ReleaseDC(hwnd, dc);
   return drawn != 0;
 }
 

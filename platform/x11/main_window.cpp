@@ -17,11 +17,11 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/x11/caption_typesetter.h"
 #include "platform/x11/display.h"
 
 namespace yunfan::platform {
@@ -42,22 +42,8 @@ constexpr int32_t kMaxCoordinate = 16384;
 constexpr int kIconSide = 32;
 constexpr std::size_t kIconBytes = std::size_t{kIconSide} * kIconSide * 4;
 
-// Every caption is Chinese, and Xft draws no fallback glyphs, so all text
-// uses a face with CJK coverage whatever face was asked for: a Ming face, like
-// the one the layout was made with, whose hand-tuned 12-pixel bitmaps keep
-// every stroke at the default size. The leading character is FLTK's style
-// prefix: ' ' regular, 'B' bold.
-const Fl_Font kTextFont = FL_FREE_FONT;
-const Fl_Font kBoldTextFont = FL_FREE_FONT + 1;
-constexpr const char* kTextFontName = " AR PL UMing CN";
-constexpr const char* kBoldTextFontName = "BAR PL UMing CN";
-// The character height of the Win32 default GUI font.
-constexpr Fl_Fontsize kDefaultTextSize = 12;
 constexpr int32_t kMaxTextSize = 512;
 constexpr int kBoldWeight = 600;
-
-// FLTK reads '@' in a label as a symbol name; captions here are plain text.
-const Fl_Labeltype kPlainTextLabel = FL_FREE_LABELTYPE;
 
 // A Win32 group box cuts its caption into the top edge a little from the left.
 constexpr int kCaptionIndent = 6;
@@ -68,107 +54,10 @@ int32_t ClampCoordinate(int32_t value) {
 }
 int32_t ClampSize(int32_t value) { return std::clamp(value, int32_t{0}, kMaxCoordinate); }
 
-// Breaks lines between characters, as Win32 wraps text without spaces:
-// FLTK's own wrapping breaks only at spaces, and no Chinese caption has one.
-// Uses the current font.
-std::string WrapToWidth(std::string_view text, int width) {
-  std::string wrapped;
-  double line = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(fl_utf8len(text[i]), 1)), text.size() - i);
-    if (text[i] == '\n') {
-      line = 0;
-    } else {
-      const double advance = fl_width(text.data() + i, static_cast<int>(length));
-      if (line > 0 && line + advance > width) {
-        wrapped.push_back('\n');
-        line = 0;
-      }
-      line += advance;
-    }
-    wrapped.append(text.substr(i, length));
-    i += length;
-  }
-  return wrapped;
-}
-
-// Win32 puts a caption's lines one character cell apart, and the cell of the
-// face the layout was made with is as tall as its text size: 12-pixel lines at
-// 12 pixels, which the boxes of the form are measured in. Xft's line height
-// comes from the outline's ascent and descent (13 pixels for AR PL UMing at
-// 12, 16 for WenQuanYi Zen Hei) and would push the last lines out of a box.
-int LinePitch(Fl_Fontsize size) { return std::max(static_cast<int>(size), 1); }
-
-// The baseline's distance from the top of a line, the face's own height
-// centred on the pitch. Uses the current font.
-int BaselineInLine(int pitch) { return (pitch - fl_height()) / 2 + fl_height() - fl_descent(); }
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return lines;
-    start = end + 1;
-  }
-}
-
-int LineWidth(std::string_view line) {
-  return static_cast<int>(fl_width(line.data(), static_cast<int>(line.size())) + 0.5);
-}
-
-int FirstLineTop(int y, int h, int blockHeight, Fl_Align align) {
-  if ((align & FL_ALIGN_TOP) != 0) return y;
-  if ((align & FL_ALIGN_BOTTOM) != 0) return y + h - blockHeight;
-  return y + (h - blockHeight) / 2;
-}
-
-int LineLeft(int x, int w, int lineWidth, Fl_Align align) {
-  if ((align & FL_ALIGN_LEFT) != 0) return x;
-  if ((align & FL_ALIGN_RIGHT) != 0) return x + w - lineWidth;
-  return x + (w - lineWidth) / 2;
-}
-
-void DrawPlainTextLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
-  if (label->value == nullptr) return;
-  fl_font(label->font, label->size);
-  fl_color(label->color);
-  const std::string text =
-      (align & FL_ALIGN_WRAP) != 0 ? WrapToWidth(label->value, w) : std::string(label->value);
-  std::vector<std::string_view> lines = SplitLines(text);
-  // Lines past the coordinate range would never show.
-  if (lines.size() > static_cast<std::size_t>(kMaxCoordinate)) lines.resize(kMaxCoordinate);
-  const int pitch = LinePitch(label->size);
-  const int baseline = BaselineInLine(pitch);
-  const int top = FirstLineTop(y, h, pitch * static_cast<int>(lines.size()), align);
-  const bool clip = (align & FL_ALIGN_CLIP) != 0;
-  if (clip) fl_push_clip(x, y, w, h);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (line.empty()) continue;
-    fl_draw(line.data(), static_cast<int>(line.size()), LineLeft(x, w, LineWidth(line), align),
-            top + static_cast<int>(i) * pitch + baseline);
-  }
-  if (clip) fl_pop_clip();
-}
-
-void MeasurePlainTextLabel(const Fl_Label* label, int& w, int& h) {
-  w = h = 0;
-  if (label->value == nullptr) return;
-  fl_font(label->font, label->size);
-  const std::vector<std::string_view> lines = SplitLines(label->value);
-  for (const std::string_view line : lines) w = std::max(w, LineWidth(line));
-  const auto count = std::min(lines.size(), static_cast<std::size_t>(kMaxCoordinate));
-  h = LinePitch(label->size) * static_cast<int>(count);
-}
-
-void RegisterFontsAndLabelType() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    Fl::set_font(kTextFont, kTextFontName);
-    Fl::set_font(kBoldTextFont, kBoldTextFontName);
-    Fl::set_labeltype(kPlainTextLabel, DrawPlainTextLabel, MeasurePlainTextLabel);
+void SetUpFltk() {
+  static std::once_flag done;
+  std::call_once(done, [] {
+    x11::RegisterCaptionTypesetter();
     // FLTK's own scheme draws a check box as a sunken edge on two sides only,
     // which all but vanishes on the window's light face.
     Fl::scheme("gtk+");
@@ -224,7 +113,7 @@ class GroupBox : public Fl_Group {
 
  private:
   void DrawFrameAndCaption() {
-    const int captionHeight = LinePitch(labelsize());
+    const int captionHeight = x11::LinePitch(labelsize());
     const int frameTop = std::min(captionHeight / 2, h());
     draw_box(box(), x(), y() + frameTop, w(), h() - frameTop, color());
     if (label() == nullptr || *label() == '\0') return;
@@ -316,7 +205,7 @@ class WindowHost {
 
   bool Build(WindowDescription description) {
     if (!HasValidControlTree(description.controls)) return false;
-    RegisterFontsAndLabelType();
+    SetUpFltk();
     timerTick_ = std::move(description.timerTick);
     destroying_ = std::move(description.destroying);
     BuildWindow(description);
@@ -466,9 +355,9 @@ class WindowHost {
                                    ClampSize(description.width), ClampSize(description.height));
     Fl_Group::current(nullptr);
     control->widget = widget;
-    widget->labeltype(kPlainTextLabel);
-    widget->labelfont(kTextFont);
-    widget->labelsize(kDefaultTextSize);
+    widget->labeltype(x11::kPlainTextLabel);
+    widget->labelfont(x11::kCaptionFont);
+    widget->labelsize(x11::kDefaultCaptionSize);
     if (description.kind == ControlKind::kLabel) {
       widget->copy_label(WithUnixLineBreaks(description.text).c_str());
       ApplyLabelStyle(*widget, description.style);
@@ -509,7 +398,7 @@ class WindowHost {
   }
 
   static void ApplyLabelStyle(Fl_Widget& widget, const LabelStyle& style) {
-    widget.labelfont(style.weight >= kBoldWeight ? kBoldTextFont : kTextFont);
+    widget.labelfont(style.weight >= kBoldWeight ? x11::kBoldCaptionFont : x11::kCaptionFont);
     if (style.pixelHeight > 0) widget.labelsize(std::min(style.pixelHeight, kMaxTextSize));
     if (style.hasColour) {
       const auto red = static_cast<uchar>(style.colour & 0xFF);

@@ -21,6 +21,7 @@
 #include "bot/button_templates.h"
 #include "core/utf8.h"
 #include "platform/arguments.h"
+#include "platform/win32/dib_header.h"
 #include "tools/table-sim/table_session.h"
 #include "tools/table-sim/window_icon.h"
 #include "tools/table-sim/window_icon_win32.h"
@@ -53,13 +54,8 @@ void BecomeDpiAware() {
 }
 
 void PaintFrame(HDC dc, const BgraImage& frame) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = frame.width;
-  info.bmiHeader.biHeight = -frame.height;  // rows top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info =
+      platform::win32::DibInfo(frame.width, frame.height, 32, platform::win32::RowOrder::kTopDown);
   StretchDIBits(dc, 0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
                 frame.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }

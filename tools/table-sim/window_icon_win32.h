@@ -4,15 +4,12 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
-#include <type_traits>
+
+#include "platform/win32/owned_handles.h"
 
 namespace yunfan::table_sim {
 
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+using platform::win32::OwnedIcon;
 
 // The table window's icon (WindowIconArgb) at `side` pixels as an HICON with
 // its alpha; null when the system would not make it.
