@@ -22,6 +22,7 @@ namespace {
 
 using win32::AsHwnd;
 using win32::Failed;
+using win32::Narrow;
 using win32::Widen;
 
 using win32::DcLease;
@@ -59,13 +60,14 @@ OwnedFont MakeFont(const FontSpec& font) {
 }
 
 // Says once when the system draws a face other than the one asked for: GDI
-// quietly substitutes a face it does not have.
+// quietly substitutes a face it does not have. A face the system lists
+// under a substitute's name (as Wine lists the Song faces) is had.
 void NoticeSubstitutedFace(HDC dc, std::string_view asked) {
   if (asked.empty()) return;
   wchar_t used[LF_FACESIZE] = {};
   if (GetTextFaceW(dc, LF_FACESIZE, used) == 0) return;
   const std::wstring wanted = Widen(asked).substr(0, LF_FACESIZE - 1);
-  if (_wcsicmp(used, wanted.c_str()) == 0) return;
+  if (_wcsicmp(used, wanted.c_str()) == 0 || HasFontFace(asked)) return;
   Notice("font \"" + std::string(asked) + "\" is not installed; text is drawn in \"" +
          Narrow(used) + "\"");
 }
