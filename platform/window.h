@@ -51,6 +51,19 @@ bool IsOnScreen(WindowHandle window);
 // the tree names its process.
 std::optional<uint32_t> WindowOwner(WindowHandle window);
 
+// Learns a window's owner (as WindowOwner does) and where it lies, and from
+// then on keeps watch on it, so that WatchedOwner and the mouse messages
+// posted to it need not ask again: on X11 the server tells of the window's
+// destruction by event, and only after that may its id name another window.
+// Called again, it learns where the window lies now. std::nullopt as for
+// WindowOwner. On Win32, where asking costs no round trip, it is WindowOwner.
+std::optional<uint32_t> WatchWindow(WindowHandle window);
+
+// The owner WatchWindow learnt, for as long as the window has not been
+// destroyed since (std::nullopt after, with the failure recorded), at no
+// request to the server; a window not watched is asked as WindowOwner asks.
+std::optional<uint32_t> WatchedOwner(WindowHandle window);
+
 // A top-level window that lies over part of another, as a person would name
 // it: on X11 the client window, not the window manager's frame around it.
 struct CoveringWindow {

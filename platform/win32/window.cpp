@@ -166,6 +166,10 @@ std::optional<uint32_t> WindowOwner(WindowHandle window) {
   return static_cast<uint32_t>(process);
 }
 
+std::optional<uint32_t> WatchWindow(WindowHandle window) { return WindowOwner(window); }
+
+std::optional<uint32_t> WatchedOwner(WindowHandle window) { return WindowOwner(window); }
+
 std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
   HWND hwnd = AsHwnd(window);
   if (!IsWindow(hwnd)) {

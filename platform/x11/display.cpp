@@ -37,9 +37,14 @@ int EndOnLostDisplay(Display* display) {
   std::_Exit(kLostDisplayExitCode);
 }
 
-int RecordError(Display*, XErrorEvent* event) {
-  if (currentTrap != nullptr && currentTrap->errorCode_ == 0)
-    currentTrap->errorCode_ = event->error_code;
+// An error read while a trap is set may answer a request sent before it (one
+// that was never waited for, such as a posted event): only the trap's own
+// requests count against it.
+int RecordError(Display* display, XErrorEvent* event) {
+  ErrorTrap* trap = currentTrap;
+  if (trap != nullptr && trap->display_ == display && event->serial >= trap->firstRequest_ &&
+      trap->errorCode_ == 0)
+    trap->errorCode_ = event->error_code;
   return 0;
 }
 
@@ -61,7 +66,8 @@ Display* Connection() {
   return display.get();
 }
 
-ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(currentTrap) {
+ErrorTrap::ErrorTrap(Display* display)
+    : display_(display), outer_(currentTrap), firstRequest_(NextRequest(display)) {
   currentTrap = this;
 }
 

@@ -11,7 +11,8 @@ namespace yunfan::platform::x11 {
 // the thread's last failure then says which display could not be opened.
 Display* Connection();
 
-// Records the X errors that requests made in its scope cause on this thread,
+// Records the X errors that requests made in its scope cause on this thread
+// (errors of requests sent before it are not its own),
 // instead of Xlib's default of ending the process (a dead window is an
 // ordinary input here). failed() syncs first, so every earlier request has
 // been answered; the trap syncs once more when it ends, unless its last word
@@ -35,6 +36,7 @@ class ErrorTrap {
  private:
   Display* display_;
   ErrorTrap* outer_;
+  unsigned long firstRequest_;  // the serial of the first request in its scope
   bool Report(std::string_view call);
 
   int errorCode_ = 0;

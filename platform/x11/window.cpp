@@ -13,6 +13,7 @@
 
 #include "core/failure.h"
 #include "platform/x11/display.h"
+#include "platform/x11/window_watch.h"
 
 namespace yunfan::platform {
 namespace {
@@ -252,6 +253,23 @@ std::optional<uint32_t> WindowOwner(WindowHandle window) {
   if (!trap.failed("XQueryTree"))
     RecordFailure("XGetWindowProperty", "neither the window nor its ancestors name their process");
   return std::nullopt;
+}
+
+std::optional<uint32_t> WatchWindow(WindowHandle window) {
+  if (Connection() == nullptr || !IsNamed(window, "XSelectInput")) return std::nullopt;
+  if (!x11::WatchWindow(XWindowOf(window), [](Window w) { return WindowOwner(WindowHandle(w)); }))
+    return std::nullopt;
+  return WatchedOwner(window);
+}
+
+std::optional<uint32_t> WatchedOwner(WindowHandle window) {
+  const auto known = x11::KnownWindow(XWindowOf(window));
+  if (!known) return WindowOwner(window);
+  if (known->destroyed) {
+    RecordFailure("DestroyNotify", "the window was destroyed");
+    return std::nullopt;
+  }
+  return known->owner;
 }
 
 // X draws every window at its own pixels; only a live window is answered for.
