@@ -49,13 +49,7 @@ BgraImage 新位图操作类::ToBgra() const {
                               surface_->width(),        surface_->height(),
                               surface_->bitsPerPixel(), surface_->colourTable()};
   // Walked bottom-up, as the surface's rows are stored.
-  const PixelRows target{image.row(image.height - 1),
-                         -static_cast<std::ptrdiff_t>(image.stride()),
-                         image.width,
-                         image.height,
-                         32,
-                         {}};
-  ConvertPixels(source, target);
+  ConvertPixels(source, BottomUpRowsOf(image));
   return image;
 }
 

@@ -682,13 +682,7 @@ std::optional<BgraImage> DecodeBmp(std::span<const uint8_t> file) {
   image.height = plan->layout.height;
   image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0);
   // The image is top-down; the target's row 0 is the bottom one.
-  const PixelRows target{image.row(image.height - 1),
-                         -static_cast<std::ptrdiff_t>(image.stride()),
-                         image.width,
-                         image.height,
-                         32,
-                         {}};
-  if (!Paint(file, *plan, target)) return std::nullopt;
+  if (!Paint(file, *plan, BottomUpRowsOf(image))) return std::nullopt;
   return image;
 }
 

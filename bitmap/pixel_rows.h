@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/bgra_image.h"
+
 namespace yunfan {
 
 // Rows of packed pixels that the view does not own. The stride may be
@@ -27,6 +29,22 @@ using ConstPixelRows = BasicPixelRows<const uint8_t>;
 
 inline ConstPixelRows AsConst(const PixelRows& rows) {
   return {rows.first, rows.stride, rows.width, rows.height, rows.bits, rows.colourTable};
+}
+
+// Top-down BGRA rows seen bottom-up, the order of packed-DIB rows. An image
+// with no pixels gives empty rows rather than a row before its first.
+inline ConstPixelRows BottomUpRowsOf(const BgraView& image) {
+  if (image.first == nullptr || image.width <= 0 || image.height <= 0) return {};
+  return {image.row(image.height - 1), -image.stride, image.width, image.height, 32, {}};
+}
+inline PixelRows BottomUpRowsOf(BgraImage& image) {
+  if (image.width <= 0 || image.height <= 0 || image.pixels.empty()) return {};
+  return {image.row(image.height - 1),
+          -static_cast<std::ptrdiff_t>(image.stride()),
+          image.width,
+          image.height,
+          32,
+          {}};
 }
 
 }  // namespace yunfan

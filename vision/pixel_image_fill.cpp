@@ -30,9 +30,8 @@ bool FillPixelImageFromRows(const ConstPixelRows& source, PixelImage& image) {
 }
 
 bool FillPixelImage(const BgraView& source, PixelImage& image) {
-  // Top-down source rows walked bottom-up, the order of the stored rows.
-  return FillPixelImageFromRows(
-      {source.row(source.height - 1), -source.stride, source.width, source.height, 32, {}}, image);
+  // Walked bottom-up, the order of the stored rows.
+  return FillPixelImageFromRows(BottomUpRowsOf(source), image);
 }
 
 bool FillPixelImageFromBmp(std::span<const uint8_t> bmpFile, PixelImage& image) {

@@ -1,9 +1,9 @@
 #include "vision/region_grab.h"
 
-#include <limits>
 #include <optional>
 
 #include "bitmap/bgra_crop.h"
+#include "core/saturate.h"
 #include "platform/grab.h"
 #include "platform/window.h"
 #include "vision/pixel_image_fill.h"
@@ -12,11 +12,6 @@ namespace yunfan {
 namespace {
 
 constexpr int32_t kEightBits = 8;
-
-bool FitsInt32(int64_t value) {
-  return value >= std::numeric_limits<int32_t>::min() &&
-         value <= std::numeric_limits<int32_t>::max();
-}
 
 // A rectangle of the screen; its corner and size may come out of sums that
 // leave the 32-bit range, which captures nothing.

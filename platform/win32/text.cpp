@@ -72,12 +72,12 @@ void NoticeSubstitutedFace(HDC dc, std::string_view asked) {
          Narrow(used) + "\"");
 }
 
-bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, const FontSpec& spec,
+bool DrawGlyphs(HDC dc, int32_t x, int32_t y, std::string_view utf8, const FontSpec& asked,
                 HFONT font, ColourRef colour) {
   const std::wstring text = Widen(utf8);
   const Selection selected(dc, font);
   if (!selected.ok()) return Failed("SelectObject");
-  NoticeSubstitutedFace(dc, spec.face);
+  NoticeSubstitutedFace(dc, asked.face);
   const TextInk ink(dc, colour);
   if (text.empty()) return true;
   return TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) != FALSE ||

@@ -238,13 +238,7 @@ BgraImage Widened(const BmpPicture& picture) {
   image.width = picture.width;
   image.height = picture.height;
   image.pixels.assign(image.stride() * static_cast<std::size_t>(image.height), 0xAA);
-  const PixelRows target{image.row(image.height - 1),
-                         -static_cast<std::ptrdiff_t>(image.stride()),
-                         image.width,
-                         image.height,
-                         32,
-                         {}};
-  EXPECT_TRUE(ConvertPixels(picture.rows(), target));
+  EXPECT_TRUE(ConvertPixels(picture.rows(), BottomUpRowsOf(image)));
   return image;
 }
 
