@@ -47,6 +47,22 @@ std::string JsonString(std::string_view utf8) {
   return json + "\"";
 }
 
+namespace {
+
+// "[a,b,...]", each value written by `toJson`.
+template <typename Value, typename ToJson>
+std::string ArrayOf(std::span<const Value> values, ToJson toJson) {
+  std::string array = "[";
+  for (const Value& value : values) {
+    if (array.size() > 1) array += ',';
+    array += toJson(value);
+  }
+  array += ']';
+  return array;
+}
+
+}  // namespace
+
 JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
   if (!members_.empty()) members_ += ',';
   members_ += JsonString(key);
@@ -72,16 +88,11 @@ JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
 }
 
 JsonObject& JsonObject::Objects(std::string_view key, std::span<const JsonObject> values) {
-  std::string array = "[";
-  for (const JsonObject& value : values) array += (array.size() > 1 ? "," : "") + value.str();
-  return Member(key, array + "]");
+  return Member(key, ArrayOf(values, [](const JsonObject& value) { return value.str(); }));
 }
 
 JsonObject& JsonObject::Texts(std::string_view key, std::span<const std::string> values) {
-  std::string array = "[";
-  for (const std::string& value : values)
-    array += (array.size() > 1 ? "," : "") + JsonString(value);
-  return Member(key, array + "]");
+  return Member(key, ArrayOf(values, [](const std::string& value) { return JsonString(value); }));
 }
 
 JsonObject& JsonObject::Merge(const JsonObject& other) {

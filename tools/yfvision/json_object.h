@@ -29,7 +29,7 @@ class JsonObject {
 
   bool empty() const { return members_.empty(); }
   // The object on one line, without a line end.
-  std::string str() const { return "{" + members_ + "}"; }
+  std::string str() const { return std::string("{").append(members_).append("}"); }
 
  private:
   JsonObject& Member(std::string_view key, std::string_view json);
