@@ -28,6 +28,8 @@ constexpr char kUsageFoot[] =
     "0xBBGGRR (blue first, as the library stores it) or #RRGGBB (red first, as web pages\n"
     "and table-sim write it). HANDLE and ID are decimal, or hexadecimal after 0x as\n"
     "xwininfo and xdotool print them. COMMAND --help tells more of one command.\n"
+    "With --json, find, find-all, colour, pattern, text, read, explain and window print\n"
+    "one JSON object a line for a script, and a failure as one on stderr.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
