@@ -64,6 +64,49 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
   ImageLibrary::Stop();
 }
 
+// window --json: the handle as a number, nothing for no window, and the
+// title that differs in its spaces as a field of the warning, read back
+// with its Chinese and its space.
+TEST(YfvisionWindowTest, WindowAsJson) {
+  ImageLibrary::Start();
+  const auto sim = TableSim::Start({"--mode", "five"});
+  ASSERT_NE(sim, nullptr);
+  const std::string frame = std::to_string(sim->gameFrame().value());
+  const std::string lobby = "qmzr3.14159265358979323846264338";
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+    std::string out, nearTitle;
+  } cases[] = {
+      {{"window", lobby, "斗牛1百场 ", "--child", "HELLO", "游戏框架", "--json"},
+       0,
+       "{\"handle\":" + frame + "}\n",
+       ""},
+      {{"window", lobby, "斗牛1百场", "--json"}, 1, "", "斗牛1百场 "},
+      {{"--json", "window", lobby, "斗牛1百场 ", "--child", "HELLO", " 游戏框架"},
+       1,
+       "",
+       "游戏框架"},
+      {{"window", "HELLO", "游戏框架", "--child", "HELLO", "游戏框架", "--json"}, 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Outcome outcome = Yfvision(c.arguments);
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out);
+    if (c.nearTitle.empty()) {
+      EXPECT_EQ(outcome.err, "");
+      continue;
+    }
+    ASSERT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    const auto warning = testing_support::ParseJson(outcome.err);
+    ASSERT_TRUE(warning) << outcome.err;
+    EXPECT_EQ((*warning)["title"].text(), c.nearTitle);
+    EXPECT_NE((*warning)["warning"].text().find("(spaces count)"), std::string::npos);
+  }
+  ImageLibrary::Stop();
+}
+
 // Without --rect a window's capture is its client area, however large the
 // screen around it; a size of 0 reaches the client area's edge.
 TEST(YfvisionWindowTest, WindowCaptureIsTheClientArea) {

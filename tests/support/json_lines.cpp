@@ -1,6 +1,7 @@
 #include "tests/support/json_lines.h"
 
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -76,14 +77,58 @@ class Parser {
       }
       if (c == '\\' && ++at_ < text_.size()) {
         c = text_[at_];
-        if (c == 'n')
-          c = '\n';
-        else if (c == 't')
-          c = '\t';
+        if (c == 'u') {
+          if (!Unicode(out)) return std::nullopt;
+          continue;
+        }
+        const std::size_t escape = std::string_view("btnfr").find(c);
+        if (escape != std::string_view::npos) c = "\b\t\n\f\r"[escape];
       }
       out.push_back(c);
     }
     return std::nullopt;
+  }
+
+  // The four hexadecimal digits after "\u" at `at_`, and a low surrogate's
+  // escape after a high one, appended to `out` as UTF-8; `at_` is left on the
+  // last digit.
+  bool Unicode(std::string& out) {
+    std::optional<uint32_t> code = Hex4(at_ + 1);
+    if (!code) return false;
+    at_ += 4;
+    if (*code >= 0xD800 && *code < 0xDC00 && text_.substr(at_ + 1, 2) == "\\u") {
+      const std::optional<uint32_t> low = Hex4(at_ + 3);
+      if (low && *low >= 0xDC00 && *low < 0xE000) {
+        code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+        at_ += 6;
+      }
+    }
+    const uint32_t c = *code;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return true;
+  }
+
+  std::optional<uint32_t> Hex4(std::size_t from) const {
+    if (from + 4 > text_.size()) return std::nullopt;
+    uint32_t value = 0;
+    const char* digits = text_.data() + from;
+    const auto [end, problem] = std::from_chars(digits, digits + 4, value, 16);
+    if (problem != std::errc() || end != digits + 4) return std::nullopt;
+    return value;
   }
 
   std::optional<Json> NumberValue() {

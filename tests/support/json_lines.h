@@ -10,8 +10,9 @@
 
 namespace yunfan::testing_support {
 
-// Just enough JSON to read the stand-in table client's log: null, booleans,
-// whole numbers, strings without unicode escapes, arrays and objects.
+// Just enough JSON to read the stand-in table client's log and yfvision's
+// lines: null, booleans, whole numbers, strings (their escapes decoded to
+// UTF-8), arrays and objects.
 struct Json {
   using Array = std::vector<Json>;
   using Object = std::map<std::string, Json, std::less<>>;

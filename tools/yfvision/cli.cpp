@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "core/failure.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
+#include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
 namespace {
@@ -26,6 +28,8 @@ constexpr char kUsageFoot[] =
     "0xBBGGRR (blue first, as the library stores it) or #RRGGBB (red first, as web pages\n"
     "and table-sim write it). HANDLE and ID are decimal, or hexadecimal after 0x as\n"
     "xwininfo and xdotool print them. COMMAND --help tells more of one command.\n"
+    "With --json, find, find-all, colour, pattern, text, read, explain and window print\n"
+    "one JSON object a line for a script, and a failure as one on stderr.\n"
     "Exit codes: 0 done or found, 1 not found, 2 a bad argument, a file that cannot be\n"
     "read, or the system refused (no display, no such window); the reason goes to stderr.\n";
 
@@ -103,24 +107,22 @@ std::string ParseErrorText(const CLI::App& root, const CLI::ParseError& error) {
   return text;
 }
 
-// The message, and the reason the library or the system gave, without the
-// name of the call that gave it.
-void TellFailure(std::ostream& err, const std::string& message) {
-  err << "yfvision: " << message;
-  if (const Failure failure = LastFailure(); !failure.reason.empty()) err << ": " << failure.reason;
-  err << '\n';
-}
-
 }  // namespace
 
-int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.empty()) {
+int Run(std::span<const std::string> givenArguments, std::ostream& out, std::ostream& err) {
+  if (givenArguments.empty()) {
     err << Overview();
     return kBadInput;
   }
+  // A script that asks for JSON has its failures in JSON too, even those of
+  // a line that does not parse. "yfvision --json COMMAND" is taken as the
+  // command's own --json.
+  const bool json = std::ranges::find(givenArguments, "--json") != givenArguments.end();
+  std::vector<std::string> arguments(givenArguments.begin(), givenArguments.end());
+  if (arguments.size() > 1 && arguments[0] == "--json") std::swap(arguments[0], arguments[1]);
   const std::string& first = arguments[0];
   if (!first.starts_with("-") && CommandNamed(first) == nullptr) {
-    err << "yfvision: unknown command '" << first << "' (see --help)\n";
+    TellFailure(err, json, "unknown command '" + first + "' (see --help)", "");
     return kBadInput;
   }
 
@@ -140,7 +142,7 @@ int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
     out << root.help();
     return kFound;
   } catch (const CLI::ParseError& error) {
-    err << "yfvision: " << ParseErrorText(root, error) << '\n';
+    TellFailure(err, json, ParseErrorText(root, error), "");
     return kBadInput;
   }
 
@@ -148,7 +150,14 @@ int Run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
   try {
     return runners.at(root.get_subcommands().front())(out, err);
   } catch (const CommandFailure& failure) {
-    TellFailure(err, failure.message());
+    // The reason the library or the system gave, without the name of the
+    // call that gave it.
+    TellFailure(err, json, failure.message(), LastFailure().reason);
+    return kBadInput;
+  } catch (const std::exception& error) {
+    // What no command foresaw (memory running out, most likely) ends as a
+    // refusal too, in the form asked for.
+    TellFailure(err, json, error.what(), "");
     return kBadInput;
   }
 }

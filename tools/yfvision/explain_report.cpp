@@ -44,6 +44,34 @@ std::string ValueAndColour(uint8_t value) {
   return std::to_string(value) + " (" + Hex(ColourOfValue(value)) + ")";
 }
 
+JsonObject ValueAndColourJson(uint8_t value) {
+  return JsonObject().Number("value", value).Text("colour", Hex(ColourOfValue(value)));
+}
+
+JsonObject SizeJson(int32_t width, int32_t height) {
+  return JsonObject().Number("width", width).Number("height", height);
+}
+
+// An explanation told in words and as an object at once: its facts go to
+// both, each its own way; a conclusion is a line of the text and one of the
+// object's notes.
+struct Report {
+  std::ostringstream text;
+  JsonObject json;
+  std::vector<std::string> notes;
+
+  void Note(const std::string& line) {
+    text << line << '\n';
+    notes.push_back(line);
+  }
+  // The object with the notes last.
+  JsonObject Json() const {
+    JsonObject whole = json;
+    if (!notes.empty()) whole.Texts("notes", notes);
+    return whole;
+  }
+};
+
 // A decoded picture with its 8-bit reduction.
 struct Picture {
   BgraImage colours;
@@ -63,7 +91,7 @@ struct Picture {
   }
 };
 
-void TellCollapsedColours(const Picture& templ, std::ostream& text) {
+void TellCollapsedColours(const Picture& templ, Report& report) {
   std::set<uint32_t> colours;
   std::set<uint8_t> values;
   for (int32_t y = 0; y < templ.colours.height; ++y)
@@ -73,18 +101,27 @@ void TellCollapsedColours(const Picture& templ, std::ostream& text) {
       values.insert(NearestPalette256Index(ColourRef(colour)));
     }
   if (values.size() < kFewEntries && values.size() * 4 <= colours.size())
-    text << "note: the template's " << colours.size() << " colours fall on only " << values.size()
-         << " palette entries; shades that differ on screen are the same value here\n";
+    report.Note("note: the template's " + std::to_string(colours.size()) +
+                " colours fall on only " + std::to_string(values.size()) +
+                " palette entries; shades that differ on screen are the same value here");
 }
 
-void TellDifferingPixels(const std::vector<DifferingPixel>& pixels, std::ostream& text) {
+void TellDifferingPixels(const std::vector<DifferingPixel>& pixels, Report& report) {
   const std::size_t listed = std::min(pixels.size(), kMostPixelsListed);
+  std::vector<JsonObject> objects;
   for (std::size_t i = 0; i < listed; ++i) {
     const DifferingPixel& p = pixels[i];
-    text << "  " << p.x << ' ' << p.y << ": image " << ValueAndColour(p.imageValue)
-         << " vs template " << ValueAndColour(p.templateValue) << '\n';
+    report.text << "  " << p.x << ' ' << p.y << ": image " << ValueAndColour(p.imageValue)
+                << " vs template " << ValueAndColour(p.templateValue) << '\n';
+    objects.push_back(JsonObject()
+                          .Number("x", p.x)
+                          .Number("y", p.y)
+                          .Object("image", ValueAndColourJson(p.imageValue))
+                          .Object("template", ValueAndColourJson(p.templateValue)));
   }
-  if (pixels.size() > listed) text << "  ... and " << pixels.size() - listed << " more\n";
+  if (pixels.size() > listed) report.text << "  ... and " << pixels.size() - listed << " more\n";
+  // The first of them, as many as the text lists.
+  report.json.Objects("pixels", objects);
 }
 
 // Three panels, each enlarged `scale` times and 4 grey pixels apart: the
@@ -126,80 +163,116 @@ std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& temp
 TemplateExplanation ExplainTemplate(std::span<const uint8_t> imageBmp,
                                     std::span<const uint8_t> templateBmp, bool wantPicture) {
   TemplateExplanation result;
-  std::ostringstream text;
+  Report report;
+  const auto finish = [&] {
+    result.text = report.text.str();
+    result.json = JsonObject().Flag("found", result.found).Merge(report.Json());
+    return result;
+  };
   const std::optional<Picture> image = Picture::Of(imageBmp);
   const std::optional<Picture> templ = Picture::Of(templateBmp);
   if (!image || !templ) {
-    result.text = "the pictures could not be read\n";
-    return result;
+    report.Note("the pictures could not be read");
+    return finish();
   }
   const int32_t w = templ->values.width, h = templ->values.height;
-  text << "template " << w << " x " << h << " in image " << image->values.width << " x "
-       << image->values.height << '\n';
-  TellCollapsedColours(*templ, text);
+  report.text << "template " << w << " x " << h << " in image " << image->values.width << " x "
+              << image->values.height << '\n';
+  report.json.Object("template", SizeJson(w, h))
+      .Object("image", SizeJson(image->values.width, image->values.height));
+  TellCollapsedColours(*templ, report);
   if (w > image->values.width || h > image->values.height) {
-    text << "the template is larger than the image: it can be found nowhere\n";
-    result.text = text.str();
-    return result;
+    report.Note("the template is larger than the image: it can be found nowhere");
+    return finish();
   }
   const std::optional<NearestPlace> nearest =
       FindNearestTemplatePlace(image->values.rows(), templ->values.rows());
   if (!nearest) {
-    result.text = text.str() + "no place to compare\n";
-    return result;
+    report.Note("no place to compare");
+    return finish();
   }
   const Point place = nearest->topLeft;
   const std::vector<DifferingPixel> differing =
       DifferingPixelsAt(image->values.rows(), templ->values.rows(), place);
   result.found = differing.empty();
-  text << "nearest place: " << place.x << ' ' << place.y << " (top-left; centre " << place.x + w / 2
-       << ' ' << place.y + (h - 1) - h / 2 << ")\n";
-  text << "differing pixels: " << differing.size() << " of " << int64_t{w} * h << '\n';
-  if (!differing.empty()) text << "  (x y in the template: image value vs template value)\n";
-  TellDifferingPixels(differing, text);
-  result.text = text.str();
+  const Point centre{place.x + w / 2, place.y + (h - 1) - h / 2};
+  report.text << "nearest place: " << place.x << ' ' << place.y << " (top-left; centre " << centre.x
+              << ' ' << centre.y << ")\n";
+  report.text << "differing pixels: " << differing.size() << " of " << int64_t{w} * h << '\n';
+  report.json
+      .Object("nearest",
+              JsonObject()
+                  .Number("x", place.x)
+                  .Number("y", place.y)
+                  .Object("centre", JsonObject().Number("x", centre.x).Number("y", centre.y)))
+      .Number("differing", static_cast<int64_t>(differing.size()))
+      .Number("compared", int64_t{w} * h);
+  if (!differing.empty()) report.text << "  (x y in the template: image value vs template value)\n";
+  TellDifferingPixels(differing, report);
   if (wantPicture) result.picture = DifferencePicture(*image, *templ, place, differing);
-  return result;
+  return finish();
 }
 
-std::string ExplainColourPattern(std::span<const uint8_t> imageBmp,
-                                 std::span<const uint8_t> patternBmp,
-                                 std::optional<uint32_t> backgroundColour, int32_t percent,
-                                 int32_t tolerance) {
-  std::ostringstream text;
+ColourPatternExplanation ExplainColourPattern(std::span<const uint8_t> imageBmp,
+                                              std::span<const uint8_t> patternBmp,
+                                              std::optional<uint32_t> backgroundColour,
+                                              int32_t percent, int32_t tolerance) {
+  Report report;
+  const auto finish = [&report] {
+    return ColourPatternExplanation{report.text.str(), report.Json()};
+  };
   PixelImage image;
-  if (!FillPixelImageFromBmp(imageBmp, image)) return "the image could not be read\n";
+  if (!FillPixelImageFromBmp(imageBmp, image)) {
+    report.Note("the image could not be read");
+    return finish();
+  }
   std::optional<uint8_t> background;
   if (backgroundColour) background = NearestPalette256Index(ColourRef(*backgroundColour));
   const ColourPattern pattern = BuildColourPatternFromBmp(patternBmp, background);
-  if (background) text << "background: value " << ValueAndColour(*background) << '\n';
+  if (background) {
+    report.text << "background: value " << ValueAndColour(*background) << '\n';
+    report.json.Object("background", ValueAndColourJson(*background));
+  }
   if (!pattern.anchor) {
-    text << "the pattern has no pixel that is not background (or is larger than "
-         << kMaxColourPatternSide << " a side)\n";
-    return text.str();
+    report.Note("the pattern has no pixel that is not background (or is larger than " +
+                std::to_string(kMaxColourPatternSide) + " a side)");
+    return finish();
   }
   const std::size_t n = pattern.points.size();
-  text << "pattern: anchor at " << pattern.anchor->x << ' ' << pattern.anchor->y
-       << " in the picture, value " << ValueAndColour(pattern.anchorValue) << "; " << n
-       << " more points\n";
+  report.text << "pattern: anchor at " << pattern.anchor->x << ' ' << pattern.anchor->y
+              << " in the picture, value " << ValueAndColour(pattern.anchorValue) << "; " << n
+              << " more points\n";
+  report.json
+      .Object("anchor", JsonObject()
+                            .Number("x", pattern.anchor->x)
+                            .Number("y", pattern.anchor->y)
+                            .Merge(ValueAndColourJson(pattern.anchorValue)))
+      .Number("points", static_cast<int64_t>(n));
   if (n == 0) {
-    text << "a pattern of one pixel matches nowhere\n";
-    return text.str();
+    report.Note("a pattern of one pixel matches nowhere");
+    return finish();
   }
   const int64_t required = NeededPointCount(n, percent);
   const std::optional<PatternPlaceScore> best =
       BestColourPatternPlace(image.rows(), pattern.points, pattern.anchorValue, tolerance);
   if (!best) {
-    text << "the pattern fits nowhere in the image\n";
-    return text.str();
+    report.Note("the pattern fits nowhere in the image");
+    return finish();
   }
-  text << "best place: " << best->anchor.x << ' ' << best->anchor.y << ": " << best->agreeing
-       << " of " << n << " points match, " << required << " required\n";
-  text << "  anchor pixel there: " << ValueAndColour(best->anchorPixel)
-       << (best->anchorAgrees ? ", within" : ", not within") << " tolerance " << tolerance << " of "
-       << int32_t{pattern.anchorValue}
-       << (best->anchorAgrees ? "" : ": a search never tries this place") << '\n';
-  return text.str();
+  report.text << "best place: " << best->anchor.x << ' ' << best->anchor.y << ": " << best->agreeing
+              << " of " << n << " points match, " << required << " required\n";
+  report.text << "  anchor pixel there: " << ValueAndColour(best->anchorPixel)
+              << (best->anchorAgrees ? ", within" : ", not within") << " tolerance " << tolerance
+              << " of " << int32_t{pattern.anchorValue}
+              << (best->anchorAgrees ? "" : ": a search never tries this place") << '\n';
+  report.json.Object("best", JsonObject()
+                                 .Number("x", best->anchor.x)
+                                 .Number("y", best->anchor.y)
+                                 .Number("matching", best->agreeing)
+                                 .Number("required", required)
+                                 .Object("anchor_pixel", ValueAndColourJson(best->anchorPixel))
+                                 .Flag("anchor_within", best->anchorAgrees));
+  return finish();
 }
 
 }  // namespace yunfan::yfvision

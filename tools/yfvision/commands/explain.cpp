@@ -1,6 +1,7 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/explain_report.h"
+#include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
 
@@ -11,11 +12,12 @@ CommandRunner DescribeExplain(CLI::App& app) {
   auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
   app.add_option("--out", words->diffOut, "BMP file written: region, template, differences");
-  return [words](std::ostream& out, std::ostream&) {
+  AddJsonFlag(app, words->json);
+  return [words](std::ostream& out, std::ostream& err) {
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     const TemplateExplanation explanation =
         ExplainTemplate(image, templ, words->diffOut.has_value());
-    out << explanation.text;
+    Results(out, err, words->json).Either(explanation.text, explanation.json);
     if (words->diffOut) {
       if (explanation.picture.empty()) throw CommandFailure("--out: no place to picture");
       WriteFileBytes(*words->diffOut, explanation.picture);

@@ -1,15 +1,17 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
+#include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
 
 CommandRunner DescribeFind(CLI::App& app) {
   auto words = std::make_shared<ImageAndTemplate>();
   AddImageAndTemplate(app, *words);
-  return [words](std::ostream& out, std::ostream&) {
+  AddJsonFlag(app, words->json);
+  return [words](std::ostream& out, std::ostream& err) {
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
-    PrintPoint(out, found.x, found.y);
+    Results(out, err, words->json).Coordinates(found.x, found.y);
     return found.found() ? kFound : kNotFound;
   };
 }

@@ -1,6 +1,7 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/explain_report.h"
+#include "tools/yfvision/results.h"
 #include "vision/colour_pattern.h"
 
 namespace yunfan::yfvision {
@@ -10,7 +11,7 @@ struct Words {
   std::string image, pattern;
   std::optional<std::string> background;
   int32_t percent = 0, tolerance = 0;
-  bool all = false, explain = false, centre = false;
+  bool all = false, explain = false, centre = false, json = false;
 };
 
 // PATTERN's anchor within the picture and its size, refused with the reason
@@ -45,7 +46,8 @@ CommandRunner DescribePattern(CLI::App& app) {
   app.add_flag("--all", words->all, "every place, one line each");
   app.add_flag("--explain", words->explain, "the best-scoring place and its count");
   app.add_flag("--centre", words->centre, "print the centre of PATTERN's place, not its anchor");
-  return [words](std::ostream& out, std::ostream&) {
+  AddJsonFlag(app, words->json);
+  return [words](std::ostream& out, std::ostream& err) {
     const std::optional<uint32_t> background =
         words->background ? std::optional(ParseColour(*words->background, "--background"))
                           : std::nullopt;
@@ -54,21 +56,26 @@ CommandRunner DescribePattern(CLI::App& app) {
     const std::optional<AnchoredPicture> centreOf =
         words->centre ? std::optional(shape) : std::nullopt;
     const 识图3类 recogniser;
+    Results results(out, err, words->json);
     bool found = false;
     if (!words->all) {
       const MatchPoint place = recogniser.FindColourPatternInImage(
           image, pattern, background, words->percent, words->tolerance);
-      PrintPlace(out, place.x, place.y, centreOf);
+      results.Place(place.x, place.y, centreOf);
       found = place.found();
     } else {
       std::vector<ListPoint> matches;
       recogniser.FindAllColourPatternsInImage(matches, image, pattern, background, words->percent,
                                               words->tolerance);
-      for (const ListPoint& point : matches) PrintPlace(out, point.x, point.y, centreOf);
+      for (const ListPoint& point : matches) results.Place(point.x, point.y, centreOf);
       found = !matches.empty();
     }
-    if (words->explain)
-      out << ExplainColourPattern(image, pattern, background, words->percent, words->tolerance);
+    if (words->explain) {
+      const ColourPatternExplanation explanation =
+          ExplainColourPattern(image, pattern, background, words->percent, words->tolerance);
+      // Beside the places' objects, the explanation's is told by its key.
+      results.Either(explanation.text, JsonObject().Object("explain", explanation.json));
+    }
     return found ? kFound : kNotFound;
   };
 }

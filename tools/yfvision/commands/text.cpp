@@ -2,6 +2,7 @@
 
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
+#include "tools/yfvision/results.h"
 #include "vision/text_pattern.h"
 #include "vision/text_pattern_cache.h"
 
@@ -12,7 +13,7 @@ struct Words {
   std::string image, text;
   FontOptions font;
   int32_t tolerance = 0, percent = 0, backgroundPercent = 0;
-  bool all = false, centre = false;
+  bool all = false, centre = false, json = false;
 };
 
 // With --centre, the text's cell and its anchor in it: the picture whose
@@ -42,20 +43,22 @@ CommandRunner DescribeText(CLI::App& app) {
       ->check(CLI::Range(0, 100))
       ->needs(all);
   app.add_flag("--centre", words->centre, "print the centre of the text's cell, not its anchor");
-  return [words](std::ostream& out, std::ostream&) {
+  AddJsonFlag(app, words->json);
+  return [words](std::ostream& out, std::ostream& err) {
     const TextStyle style = StyleOf(words->text, words->font);
     const 识图3类 recogniser = RecogniserFor(style);
     const Bytes image = ReadImage(words->image);
     const std::optional<AnchoredPicture> centreOf = CellToCentre(style, words->centre);
+    Results results(out, err, words->json);
     if (!words->all) {
       const MatchPoint found = recogniser.FindTextInImage(image, words->tolerance, words->percent);
-      PrintPlace(out, found.x, found.y, centreOf);
+      results.Place(found.x, found.y, centreOf);
       return found.found() ? kFound : kNotFound;
     }
     std::vector<ListPoint> matches;
     recogniser.FindAllTextInImage(matches, image, words->tolerance, words->percent,
                                   words->backgroundPercent);
-    for (const ListPoint& point : matches) PrintPlace(out, point.x, point.y, centreOf);
+    for (const ListPoint& point : matches) results.Place(point.x, point.y, centreOf);
     return matches.empty() ? kNotFound : kFound;
   };
 }
