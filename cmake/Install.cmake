@@ -16,7 +16,9 @@ set(YF_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Yunfan)
 
 # The headers named (a folder stands for all its headers), and every header
 # of this tree they include, to the end: the platform layer is installed only
-# as far as it is reached.
+# as far as it is reached. Worked out at each configure (every scripts/test
+# and scripts/package run configures), not at each edit of a header, which
+# would configure the tree again on every such build.
 function(yf_reachable_headers out)
   set(pending)
   foreach(item IN LISTS ARGN)
@@ -34,9 +36,6 @@ function(yf_reachable_headers out)
       continue()
     endif()
     list(APPEND seen ${header})
-    # Configure again when a header's includes change.
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                                                                ${PROJECT_SOURCE_DIR}/${header})
     file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"[^\"]+\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
