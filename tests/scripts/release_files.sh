@@ -68,8 +68,9 @@ configure=()
 command -v ccache >/dev/null && configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 step install-native 60 cmake --install "$release" --component library --prefix "$work/native"
 step install-mingw 60 cmake --install "$mingw" --component library --prefix "$work/mingw"
-# Nothing of the source tree may be reached from the installed files.
-grep -rl -e "$src" -e "$release" "$work/native" "$work/mingw" >"$work/leaks" &&
+# The installed text files (CMake package, pkg-config file, headers) name
+# nothing of the source or build trees: the install stands on its own.
+grep -rlI -e "$src" -e "$release" -e "$mingw" "$work/native" "$work/mingw" >"$work/leaks" &&
   fail "installed files name the source or build tree: $(tr '\n' ' ' <"$work/leaks")"
 
 step example-native 180 sh -c "cmake -S '$src/examples/find_and_click' -B '$work/example-native' \
@@ -136,7 +137,7 @@ else
   done
   grep -q libfltk "$work/ldd.log" || ldd /usr/bin/yunfan | grep -q libfltk ||
     fail "/usr/bin/yunfan is not linked against Debian's libfltk"
-  same "/usr/bin/yfvision find" "2 1" "$(cd / && timeout 30 yfvision find "$picture" "$picture")"
+  same "/usr/bin/yfvision find" "2 1" "$(cd / && timeout 30 /usr/bin/yfvision find "$picture" "$picture")"
   purge || { tail -n 40 "$work/purge.log"; fail "apt-get purge yunfan"; }
   deb_installed=0
   dpkg-query -W -f='${Status}' yunfan 2>/dev/null | grep -q 'install ok' &&
