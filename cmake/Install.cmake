@@ -1,7 +1,8 @@
 # What `cmake --install` puts in place, in two components:
 #
-#   programs  the executables (yunfan, yfvision, table-sim where it is built)
-#             and, off Windows, the desktop entry and the icon;
+#   programs  yunfan and yfvision and, off Windows, the desktop entry and
+#             the icon;
+#   table-sim the stand-in table;
 #   library   the image library for other programs: the static libraries of
 #             core, platform, bitmap, vision and input, the headers a program
 #             reaches from theirs, a CMake package (find_package(Yunfan),
@@ -101,12 +102,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/yunfan.pc.in ${PROJECT_BINARY_DIR}/yunf
 install(FILES ${PROJECT_BINARY_DIR}/yunfan.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT library)
 
-# The programs.
-set(YF_PROGRAMS yunfan yfvision)
+# The programs; table-sim, which the Windows zip leaves out, in a component
+# of its own.
+install(TARGETS yunfan yfvision RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 if(TARGET table-sim)
-  list(APPEND YF_PROGRAMS table-sim)
+  install(TARGETS table-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT table-sim)
 endif()
-install(TARGETS ${YF_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/app/yunfan.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)

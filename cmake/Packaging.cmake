@@ -1,7 +1,7 @@
 # The Debian package of the programs, made by `cpack -G DEB` in a native
-# build (scripts/package does it): the programs component only, linked
-# against Debian's own shared libraries, whose packages dpkg-shlibdeps turns
-# into the Depends line.
+# build (scripts/package does it): the programs and table-sim components,
+# linked against Debian's own shared libraries, whose packages
+# dpkg-shlibdeps turns into the Depends line.
 if(WIN32)
   return()
 endif()
@@ -15,7 +15,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "clicks them while the window is open. yfvision is its image-recognition library from "
     "the command line, and table-sim a stand-in table to try both on.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://yunfan.example.org/")
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};yunfan;programs;/")
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};yunfan;programs;/"
+                                 "${PROJECT_BINARY_DIR};yunfan;table-sim;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
