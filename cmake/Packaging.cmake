@@ -11,9 +11,10 @@ set(CPACK_PACKAGE_VENDOR "Yunfan")
 set(CPACK_PACKAGE_CONTACT "Yunfan developers <yunfan@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plays card tables in a game client unattended (云帆桌伴)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "yunfan finds a card table's window, looks for the table's buttons in its image and "
-    "clicks them while the window is open. yfvision is its image-recognition library from "
-    "the command line, and table-sim a stand-in table to try both on.")
+    "yunfan finds a card table's window, looks for the table's buttons in its\n"
+    "image and clicks them while the window is open. yfvision is its\n"
+    "image-recognition library from the command line, and table-sim a\n"
+    "stand-in table to try both on.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://yunfan.example.org/")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};yunfan;programs;/"
                                  "${PROJECT_BINARY_DIR};yunfan;table-sim;/")

@@ -181,4 +181,4 @@ grep -q "^find_and_click: no window of class 'NoSuchClass' titled 'NoSuchTitle'"
   fail "find_and_click.exe under Wine: $(cat "$work/example-under-wine.log")"
 
 echo "release_files: passed ($(cd "$work/out" && ls -l "$(basename "$zip")" "$(basename "$deb")" |
-  awk '{printf "%s %s bytes; ", $NF, $5}'))"
+  awk '{printf "%s%s %s bytes", NR > 1 ? "; " : "", $NF, $5}'))"
