@@ -36,6 +36,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside (a time limit), the package is still purged.
+trap 'exit 143' TERM INT
 
 fail() {
   echo "release_files: FAILED: $*"
