@@ -75,6 +75,13 @@ step install-mingw 60 cmake --install "$mingw" --component library --prefix "$wo
 grep -rlI -e "$src" -e "$release" -e "$mingw" "$work/native" "$work/mingw" >"$work/leaks" &&
   fail "installed files name the source or build tree: $(tr '\n' ' ' <"$work/leaks")"
 
+# The installed headers, all in one file, compile from the installed tree
+# alone: nothing they include was left behind.
+(cd "$work/native/include/yunfan" && find . -name '*.h' | sed 's|^\./|#include "|; s|$|"|') \
+  >"$work/all_headers.cpp"
+step installed-headers 120 c++ -std=c++20 -fsyntax-only -I"$work/native/include/yunfan" \
+  "$work/all_headers.cpp"
+
 step example-native 180 sh -c "cmake -S '$src/examples/find_and_click' -B '$work/example-native' \
   -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH='$work/native' ${configure[*]} &&
   cmake --build '$work/example-native'"
@@ -183,4 +190,4 @@ grep -q "^find_and_click: no window of class 'NoSuchClass' titled 'NoSuchTitle'"
   fail "find_and_click.exe under Wine: $(cat "$work/example-under-wine.log")"
 
 echo "release_files: passed ($(cd "$work/out" && ls -l "$(basename "$zip")" "$(basename "$deb")" |
-  awk '{printf "%s%s %s bytes", NR > 1 ? "; " : "", $NF, $5}'))"
+  awk '{printf "%s%s %s bytes", (NR > 1 ? "; " : ""), $NF, $5}'))"
