@@ -13,6 +13,7 @@
 #include "app/pass_trace.h"
 #include "app/table_check.h"
 #include "bot/button_pictures.h"
+#include "core/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 
@@ -95,12 +96,17 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
   parser.add_flag("--from-window", options.fromWindow,
                   "take the table's image from its window rather than the screen, so that the "
                   "bot plays while the table is covered");
+  parser.set_version_flag("--version", std::string("yunfan ") + yunfan::kVersion,
+                          "print the version and end");
   std::vector<const char*> words{"yunfan"};
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
   try {
     parser.parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::CallForHelp&) {
     std::cout << parser.help();
+    return -1;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << '\n';
     return -1;
   } catch (const CLI::ParseError& error) {
     std::cerr << "yunfan: " << error.what() << " (see --help)\n";

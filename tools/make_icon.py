@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Draws the program's 32 x 32 icon, a white sail over a wave on a sky-blue
 disc, and writes it as a 32-bit BMP file (blue, green, red, alpha; bottom row
-first). Run with Debian's python3 (python3-pil): /usr/bin/python3 tools/make_icon.py
+first), the one the program carries; beside it the same pixels as yunfan.ico,
+which the Windows executables' resources hold, and yunfan.png, the desktop
+icon of the Debian package. Run with Debian's python3 (python3-pil):
+/usr/bin/python3 tools/make_icon.py [FOLDER]   (default: app/)
 """
 import struct
 import sys
@@ -39,6 +42,23 @@ def bmp_bytes(image: Image.Image) -> bytes:
     return file_header + header + pixels
 
 
+def ico_bytes(bmp: bytes) -> bytes:
+    """One 32-bit image in an icon file: the BMP's info header with the height
+    doubled (colour rows, then mask rows), its pixels, and an all-zero mask,
+    since the alpha channel alone says what is transparent."""
+    info = bytearray(bmp[14:54])
+    struct.pack_into("<i", info, 8, 2 * SIZE)
+    mask = bytes(SIZE * ((SIZE + 31) // 32) * 4)
+    image = bytes(info) + bmp[54:] + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + entry + image
+
+
 if __name__ == "__main__":
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "app" / "ProgramIcon.bmp"
-    out.write_bytes(bmp_bytes(draw()))
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "app"
+    image = draw()
+    bmp = bmp_bytes(image)
+    (folder / "ProgramIcon.bmp").write_bytes(bmp)
+    (folder / "yunfan.ico").write_bytes(ico_bytes(bmp))
+    image.save(folder / "yunfan.png")

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/version.h"
+
 namespace yunfan::table_sim {
 namespace {
 
@@ -166,6 +168,9 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
     if (flag.name == "--help" && !flag.inlineValue) {
       return ParsedArguments{ParseOutcome::kHelp, {}, {}};
     }
+    if (flag.name == "--version" && !flag.inlineValue) {
+      return ParsedArguments{ParseOutcome::kVersion, {}, {}};
+    }
     if (!IsKnownOption(flag.name)) {
       return Failure("unknown argument '" + std::string(arguments[i]) + "' (see --help)");
     }
@@ -217,7 +222,8 @@ std::string_view UsageText() {
          "                      smoothed, as the system stretches a DPI-unaware\n"
          "                      program; 100 to 200 (default: 100). The log gives\n"
          "                      rectangles and takes clicks in the larger frame\n"
-         "  --help              show this text\n";
+         "  --help              show this text\n"
+         "  --version           show the version\n";
 }
 
 int RunCommandLine(std::span<const std::string> arguments,
@@ -226,6 +232,9 @@ int RunCommandLine(std::span<const std::string> arguments,
   switch (parsed.outcome) {
     case ParseOutcome::kHelp:
       std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
+      return 0;
+    case ParseOutcome::kVersion:
+      std::printf("table-sim %s\n", kVersion);
       return 0;
     case ParseOutcome::kError:
       std::fprintf(stderr, "table-sim: %s\n", parsed.error.c_str());

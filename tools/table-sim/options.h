@@ -43,7 +43,7 @@ struct Options {
   std::optional<int> scalePercent;  // 100 when absent
 };
 
-enum class ParseOutcome { kRun, kHelp, kError };
+enum class ParseOutcome { kRun, kHelp, kVersion, kError };
 
 struct ParsedArguments {
   ParseOutcome outcome = ParseOutcome::kError;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "platform/arguments.h"
 #include "tools/yfvision/cli.h"
 #include "vision/image_library.h"
@@ -22,6 +23,10 @@ struct ImageLibraryScope {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> arguments = yunfan::platform::CommandLineArguments(argc, argv);
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+      std::cout << "yfvision " << yunfan::kVersion << '\n';
+      return 0;
+    }
     ImageLibraryScope library;
     return yunfan::yfvision::Run(arguments, std::cout, std::cerr);
   } catch (const std::exception& error) {

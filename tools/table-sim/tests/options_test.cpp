@@ -107,13 +107,16 @@ TEST(TableSimOptions, EveryDecoyHasItsName) {
   }
 }
 
-TEST(TableSimOptions, HelpWinsWhereverItStands) {
+TEST(TableSimOptions, HelpAndVersionWinWhereverTheyStand) {
   EXPECT_EQ(Parse({"--help"}).outcome, ParseOutcome::kHelp);
   EXPECT_EQ(Parse({"--mode", "five", "--help"}).outcome, ParseOutcome::kHelp);
+  EXPECT_EQ(Parse({"--version"}).outcome, ParseOutcome::kVersion);
+  EXPECT_EQ(Parse({"--mode", "five", "--version"}).outcome, ParseOutcome::kVersion);
+  EXPECT_EQ(Parse({"--version=1"}).outcome, ParseOutcome::kError);
   for (const std::string_view option :
        {"--mode five|tongbi|gallery", "--felt RRGGBB", "--decoy KIND", "no-trailing-space",
         "no-game-frame", "grandchild-game-frame", "gallery, which never completes one",
-        "--skin classic|alt", "--scale PERCENT", "100 to 200"}) {
+        "--skin classic|alt", "--scale PERCENT", "100 to 200", "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
