@@ -93,7 +93,7 @@ if(WIN32)
   set(YF_PC_REQUIRES "")
   set(YF_PC_SYSTEM_LIBS "-lgdi32 -luser32 -lshell32 -lcomctl32 -lwindowscodecs -lole32")
 else()
-  set(YF_PC_REQUIRES "x11 xext xcomposite xdamage freetype2 fontconfig libpng libjpeg")
+  set(YF_PC_REQUIRES "x11 x11-xcb xcb xext xcomposite xdamage freetype2 fontconfig libpng libjpeg")
   set(YF_PC_SYSTEM_LIBS "-lfltk -lgif -pthread")
 endif()
 # The prefix is found from the file's own place, wherever it was installed.

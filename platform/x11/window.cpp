@@ -13,6 +13,7 @@
 
 #include "core/failure.h"
 #include "platform/x11/display.h"
+#include "platform/x11/window_tree.h"
 #include "platform/x11/window_watch.h"
 
 namespace yunfan::platform {
@@ -56,37 +57,6 @@ std::optional<std::vector<unsigned char>> PropertyBytes(Display* display, Window
   return std::vector<unsigned char>(data.get(), data.get() + count * unit);
 }
 
-std::optional<std::string> ClassOf(Display* display, Window window) {
-  XClassHint hint{};
-  if (XGetClassHint(display, window, &hint) == 0) return std::nullopt;
-  std::unique_ptr<char, XFreeDeleter> name(hint.res_name), windowClass(hint.res_class);
-  if (!windowClass) return std::nullopt;
-  return std::string(windowClass.get());
-}
-
-std::optional<std::string> TitleOf(Display* display, Window window) {
-  const Atoms& atoms = AtomsOf(display);
-  if (auto utf8 = PropertyBytes(display, window, atoms.netWmName, atoms.utf8String))
-    return std::string(utf8->begin(), utf8->end());
-  XTextProperty text{};
-  if (XGetWMName(display, window, &text) == 0) return std::nullopt;
-  std::unique_ptr<unsigned char, XFreeDeleter> value(text.value);
-  char** list = nullptr;
-  int count = 0;
-  if (Xutf8TextPropertyToTextList(display, &text, &list, &count) < Success || count < 1)
-    return std::nullopt;
-  std::string title(list[0]);
-  XFreeStringList(list);
-  return title;
-}
-
-bool Matches(Display* display, Window window, std::string_view className, std::string_view title) {
-  const auto windowClass = ClassOf(display, window);
-  if (!windowClass || *windowClass != className) return false;
-  const auto windowTitle = TitleOf(display, window);
-  return windowTitle && *windowTitle == title;
-}
-
 std::optional<Window> ParentOf(Display* display, Window window) {
   Window root = 0, parent = 0;
   Window* raw = nullptr;
@@ -113,25 +83,6 @@ std::vector<Window> ChildrenTopFirst(Display* display, Window parent) {
   std::unique_ptr<Window, XFreeDeleter> children(raw);
   return std::vector<Window>(std::make_reverse_iterator(raw + count),
                              std::make_reverse_iterator(raw));
-}
-
-bool HasWmState(Display* display, Window window) {
-  const Atom wmState = AtomsOf(display).wmState;
-  return PropertyBytes(display, window, wmState, wmState).has_value();
-}
-
-// A window manager puts each client window inside a frame of its own and
-// marks the client with WM_STATE; without one, the root's children are the
-// client windows themselves.
-Window ClientWindowOf(Display* display, Window topLevel) {
-  if (HasWmState(display, topLevel)) return topLevel;
-  std::vector<Window> pending = ChildrenTopFirst(display, topLevel);
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (HasWmState(display, pending[i])) return pending[i];
-    const auto deeper = ChildrenTopFirst(display, pending[i]);
-    pending.insert(pending.end(), deeper.begin(), deeper.end());
-  }
-  return topLevel;
 }
 
 std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
@@ -175,14 +126,20 @@ WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view cla
                                        std::string_view title) {
   Display* display = Connection();
   if (display == nullptr) return {};
-  ErrorTrap trap(display);
   const bool topLevel = !parent;
   const Window searched = topLevel ? DefaultRootWindow(display) : XWindowOf(parent);
-  for (const Window child : ChildrenTopFirst(display, searched)) {
-    const Window candidate = topLevel ? ClientWindowOf(display, child) : child;
-    if (Matches(display, candidate, className, title)) return WindowHandle(candidate);
+  std::vector<Window> candidates;
+  {
+    ErrorTrap trap(display);
+    candidates = ChildrenTopFirst(display, searched);
+    if (trap.failedBeforeReply("XQueryTree")) return {};
   }
-  trap.failed("XQueryTree");
+  // The whole level's client windows, then all their names, each in one go.
+  if (topLevel) candidates = x11::ClientWindowsOf(display, candidates);
+  const std::vector<x11::WindowNames> names = x11::NamesOf(display, candidates);
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (names[i].className == className && names[i].title == title)
+      return WindowHandle(candidates[i]);
   return {};
 }
 
@@ -291,7 +248,8 @@ std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& are
     if (trap.failed("XQueryTree")) return {};
     if (own) topFirst = ChildrenTopFirst(display, DefaultRootWindow(display));
   }
-  std::vector<CoveringWindow> covering;
+  std::vector<Window> overlapping;
+  std::vector<Rect> rects;
   // A window that goes away while it is looked at covers nothing: its errors
   // are no failure of the caller's window.
   ErrorTrap siblingsTrap(display);
@@ -307,10 +265,15 @@ std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& are
     const Rect rect{attributes.x, attributes.y, attributes.x + outerWidth,
                     attributes.y + outerHeight};
     if (!Overlap(rect, area)) continue;
-    const Window client = ClientWindowOf(display, sibling);
-    covering.push_back({WindowHandle(client), TitleOf(display, client).value_or(""),
-                        ClassOf(display, client).value_or(""), rect});
+    overlapping.push_back(sibling);
+    rects.push_back(rect);
   }
+  const std::vector<Window> clients = x11::ClientWindowsOf(display, overlapping);
+  const std::vector<x11::WindowNames> names = x11::NamesOf(display, clients);
+  std::vector<CoveringWindow> covering;
+  for (std::size_t i = 0; i < clients.size(); ++i)
+    covering.push_back({WindowHandle(clients[i]), names[i].title.value_or(""),
+                        names[i].className.value_or(""), rects[i]});
   return covering;
 }
 
