@@ -23,9 +23,9 @@
 #endif
 
 // How the search stays fast on screen captures: most places are rejected by
-// looking at one or two template pixels only (the anchors), 64 places at a
-// time; the few places that pass are tried on all three anchors and then
-// compared row by row. The anchors are pixels of values that a small sample
+// looking at a few template pixels only (the anchors), 64 places at a time;
+// the few places that pass are tried on all three anchors and then compared
+// row by row. The anchors are pixels of values that a small sample
 // of the image rarely shows and the template has few of, far apart from each
 // other.
 //
@@ -284,20 +284,25 @@ __attribute__((target("avx2"))) inline __m256i Equal32(const uint8_t* p, __m256i
   return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), value);
 }
 
-// AnchorTest::Skip64 with AVX2: the image byte under anchor i for the place
-// at offset o is lines[i][o].
+// AnchorTest::Skip64 with AVX2, which can also look at all three anchors:
+// the image byte under anchor i for the place at offset o is lines[i][o].
 template <int Looked>
 __attribute__((target("avx2"))) int64_t Skip64Avx2(const std::array<const uint8_t*, 3>& lines,
                                                    const std::array<Anchor, 3>& anchors, int64_t o,
                                                    int64_t end) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(anchors[0].value));
   const __m256i second = _mm256_set1_epi8(static_cast<char>(anchors[1].value));
+  const __m256i third = _mm256_set1_epi8(static_cast<char>(anchors[2].value));
   for (; end - o >= 64; o += 64) {
     __m256i low = Equal32(lines[0] + o, first);
     __m256i high = Equal32(lines[0] + o + 32, first);
-    if constexpr (Looked == 2) {
+    if constexpr (Looked >= 2) {
       low = _mm256_and_si256(low, Equal32(lines[1] + o, second));
       high = _mm256_and_si256(high, Equal32(lines[1] + o + 32, second));
+    }
+    if constexpr (Looked >= 3) {
+      low = _mm256_and_si256(low, Equal32(lines[2] + o, third));
+      high = _mm256_and_si256(high, Equal32(lines[2] + o + 32, third));
     }
     if (_mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0) break;
   }
@@ -405,7 +410,10 @@ class TemplateSearch {
   template <int Looked>
   int64_t Skip64(int64_t o, int64_t end) const {
 #if defined(YF_TEMPLATE_SEARCH_AVX2)
-    if (wide_) return Skip64Avx2<Looked>(lines_, anchors_, o, end);
+    // With AVX2 the third anchor costs less than the steps it spares the
+    // walk from looking into.
+    constexpr int kWideLooked = Looked == 1 ? 1 : 3;
+    if (wide_) return Skip64Avx2<kWideLooked>(lines_, anchors_, o, end);
 #endif
     return test_.template Skip64<Looked>(o, end);
   }
