@@ -3,6 +3,8 @@
 // for a byte that does not occur (the cheapest conceivable full pass), the
 // two calls alternating in one loop so that both see the same machine.
 // Counters: search_us and memchr_us a call, and ratio = search / memchr.
+// BM_AbsentTemplateSse2 runs the same cases without AVX2, as processors
+// without it do.
 //
 // The screens are the benchmarks' full-HD desktop cut to the size from its
 // top-left corner (title bar, side panel, toolbar buttons, lines of text), or
@@ -107,7 +109,9 @@ struct ScreenSize {
 constexpr std::array<ScreenSize, 5> kScreens = {
     {{640, 480}, {800, 600}, {1280, 720}, {1920, 1080}, {3840, 2160}}};
 
-void BM_AbsentTemplate(benchmark::State& state, ScreenSize size, TemplateCut cut) {
+// `wide`: whether the search may use AVX2 where the processor has it; the
+// SSE2 code is what processors without it run.
+void BM_AbsentTemplate(benchmark::State& state, ScreenSize size, TemplateCut cut, bool wide) {
   const Image8 screen = ScreenOfSize(size.width, size.height);
   Image8 templ = Cut(screen, cut.x, cut.y, cut.width, cut.height);
   InkOutFirstTextPixel(templ);
@@ -116,6 +120,7 @@ void BM_AbsentTemplate(benchmark::State& state, ScreenSize size, TemplateCut cut
     return;
   }
   const uint8_t absentByte = bench::AbsentByte(bench::ByteCounts(screen.bytes));
+  AllowWideVectorsInTemplateSearch(wide);
 
   using Clock = std::chrono::steady_clock;
   Clock::duration searching{}, scanning{};
@@ -137,17 +142,21 @@ void BM_AbsentTemplate(benchmark::State& state, ScreenSize size, TemplateCut cut
   state.counters["memchr_us"] = micros(scanning);
   state.counters["ratio"] = static_cast<double>(searching.count()) /
                             static_cast<double>(std::max<Clock::rep>(scanning.count(), 1));
+  AllowWideVectorsInTemplateSearch(true);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const ScreenSize& size : kScreens) {
-    for (const TemplateCut& cut : kCuts) {
-      const std::string name = "BM_AbsentTemplate/" + std::to_string(size.width) + "x" +
-                               std::to_string(size.height) + "/" + std::to_string(cut.width) + "x" +
-                               std::to_string(cut.height);
-      benchmark::RegisterBenchmark(name.c_str(), BM_AbsentTemplate, size, cut)
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
+  for (const bool wide : {true, false}) {
+    for (const ScreenSize& size : kScreens) {
+      for (const TemplateCut& cut : kCuts) {
+        const std::string name =
+            std::string(wide ? "BM_AbsentTemplate/" : "BM_AbsentTemplateSse2/") +
+            std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
+            std::to_string(cut.width) + "x" + std::to_string(cut.height);
+        benchmark::RegisterBenchmark(name.c_str(), BM_AbsentTemplate, size, cut, wide)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+      }
     }
   }
   return true;
