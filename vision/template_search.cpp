@@ -159,16 +159,16 @@ int64_t Distance(const Anchor& a, const Anchor& b) {
 std::optional<Anchor> NextAnchor(std::span<const Anchor> candidates, const Rarity& rarity,
                                  std::span<const Anchor> chosen) {
   std::optional<Anchor> best;
-  int64_t bestCount = 0, bestNearest = 0;
+  double bestScore = 0;
   for (const Anchor& pixel : candidates) {
     int64_t nearest = std::numeric_limits<int32_t>::max();
     for (const Anchor& a : chosen) nearest = std::min(nearest, Distance(a, pixel));
     if (nearest == 0) continue;  // already chosen
-    const int64_t count = rarity[pixel.value];
-    if (!best || (count + 1) * (1 + bestNearest) < (bestCount + 1) * (1 + nearest)) {
+    const double score =
+        static_cast<double>(rarity[pixel.value] + 1) / static_cast<double>(1 + nearest);
+    if (!best || score < bestScore) {
       best = pixel;
-      bestCount = count;
-      bestNearest = nearest;
+      bestScore = score;
     }
   }
   return best;
