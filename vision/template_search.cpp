@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -13,70 +14,158 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Processors with AVX2 compare 32 bytes at a time in the walk's inner loop;
+// the code for it is compiled for AVX2 alone and chosen when the processor
+// has it.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define YF_TEMPLATE_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
 
 // How the search stays fast on screen captures: most places are rejected by
-// looking at two template pixels only (the anchors), 64 places at a time;
-// the few places that pass are tried on a third anchor and then compared row
-// by row. The anchors are chosen per template so that screens rarely show
-// them together: pixels of values rare in the template, far apart from each
+// looking at a few template pixels only (the anchors), 64 places at a time;
+// the few places that pass are tried on all three anchors and then compared
+// row by row. The anchors are pixels of values that a small sample
+// of the image rarely shows and the template has few of, far apart from each
 // other.
+//
+// The places do not need a walk per row: the place with its bottom row on
+// stored row r0 at column x has anchor i's image byte at line_i + r0 * stride
+// + x, one offset for all anchors, so the places of every row form one run of
+// offsets that is tested like a single long row. Offsets whose column holds
+// no place (the columns right of the last place, and the padding) are tested
+// too and dropped when they pass, which costs less than starting a walk per
+// row, unless the places are a small part of each row.
 
 namespace yunfan {
 namespace {
 
-// A template pixel looked at before all others, `row` rows above the
-// template's bottom row and `column` columns right of its left edge.
+// A template pixel, `row` rows above the template's bottom row and `column`
+// columns right of its left edge.
 struct Anchor {
   int32_t row = 0;
   int32_t column = 0;
   uint8_t value = 0;
 };
 
-using ValueCounts = std::array<int64_t, 256>;
+// How often each value occurs among evenly spread pixels of the image.
+struct ValueSample {
+  std::array<int32_t, 256> counts{};
+  int32_t size = 0;
+};
 
-ValueCounts CountValues(const ByteRows& templ) {
-  ValueCounts counts{};
-  for (int32_t r = 0; r < templ.height; ++r)
-    for (int32_t c = 0; c < templ.width; ++c) ++counts[templ.row(r)[c]];
-  return counts;
+constexpr int32_t kSampleRows = 32, kSampleColumns = 64;
+
+// Up to 32 rows of up to 64 pixels each: enough to tell the values of text,
+// panels and pictures apart, for little more than the cost of a call.
+ValueSample SampleImage(const ByteRows& image) {
+  const int32_t rows = std::min(image.height, kSampleRows);
+  const int32_t columns = std::min(image.width, kSampleColumns);
+  std::array<int32_t, kSampleColumns> columnAt{};
+  for (int32_t j = 0; j < columns; ++j)
+    columnAt[j] = static_cast<int32_t>(int64_t{j} * image.width / columns);
+  // Neighbouring samples often share a value; counting them in four tables
+  // keeps each increment from waiting on the one before.
+  std::array<std::array<uint16_t, 256>, 4> tables{};
+  for (int32_t i = 0; i < rows; ++i) {
+    const uint8_t* row = image.row(static_cast<int32_t>(int64_t{i} * image.height / rows));
+    for (int32_t j = 0; j < columns; ++j) ++tables[j & 3][row[columnAt[j]]];
+  }
+  ValueSample sample;
+  for (std::size_t v = 0; v < 256; ++v)
+    sample.counts[v] = tables[0][v] + tables[1][v] + tables[2][v] + tables[3][v];
+  sample.size = rows * columns;
+  return sample;
 }
 
-Anchor AnchorAt(const ByteRows& templ, int32_t row, int32_t column) {
-  return {row, column, templ.row(row)[column]};
+// A template of more pixels than this has only every few rows looked at for
+// anchors, so that choosing them stays cheap beside the search.
+constexpr int64_t kTemplatePixelsLooked = 2048;
+// Anchors come from this many of the template's values, the rarest.
+constexpr std::size_t kAnchorValues = 16;
+
+// How rare each value is for anchors: rarer the less often the image sample
+// shows it and the fewer of the template's pixels have it.
+using Rarity = std::array<int64_t, 256>;
+
+// The pixels anchors are chosen from: for each of the template's rarest
+// values, its first and last pixel in stored order (the lowest and the
+// highest) and its leftmost and rightmost one, which lie farthest apart.
+// Fills in the rarity of the template's values.
+std::vector<Anchor> AnchorCandidates(const ByteRows& templ, const ValueSample& sample,
+                                     Rarity& rarity) {
+  const int64_t pixels = int64_t{templ.width} * templ.height;
+  const auto step = static_cast<int32_t>(std::min<int64_t>(
+      templ.height, (pixels + kTemplatePixelsLooked - 1) / kTemplatePixelsLooked));
+  // Only the entries of values seen are ever read, so the tables are not
+  // cleared first.
+  struct Place {
+    int32_t row, column;
+  };
+  std::array<Place, 256> first, last, left, right;
+  std::array<bool, 256> seen{};
+  std::array<std::array<uint32_t, 256>, 4> counts{};  // four tables, as in SampleImage
+  for (int32_t r = 0; r < templ.height; r += step) {
+    const uint8_t* row = templ.row(r);
+    for (int32_t c = 0; c < templ.width; ++c) {
+      const uint8_t v = row[c];
+      ++counts[c & 3][v];
+      const Place place{r, c};
+      if (!seen[v]) {
+        seen[v] = true;
+        first[v] = left[v] = right[v] = place;
+      }
+      last[v] = place;
+      if (c < left[v].column) left[v] = place;
+      if (c > right[v].column) right[v] = place;
+    }
+  }
+  std::vector<uint8_t> values;
+  for (std::size_t v = 0; v < 256; ++v) {
+    if (!seen[v]) continue;
+    values.push_back(static_cast<uint8_t>(v));
+    const int64_t inTemplate = int64_t{counts[0][v]} + counts[1][v] + counts[2][v] + counts[3][v];
+    rarity[v] = (sample.counts[v] + 1) * inTemplate;
+  }
+  const std::size_t kept = std::min(values.size(), kAnchorValues);
+  std::ranges::partial_sort(values, values.begin() + static_cast<std::ptrdiff_t>(kept),
+                            [&](uint8_t a, uint8_t b) { return rarity[a] < rarity[b]; });
+  std::vector<Anchor> candidates;
+  for (std::size_t i = 0; i < kept; ++i) {
+    const uint8_t v = values[i];
+    const std::size_t ofValue = candidates.size();
+    for (const Place& place : {first[v], last[v], left[v], right[v]}) {
+      const auto samePlace = [&](const Anchor& a) {
+        return a.row == place.row && a.column == place.column;
+      };
+      if (std::none_of(candidates.begin() + static_cast<std::ptrdiff_t>(ofValue), candidates.end(),
+                       samePlace))
+        candidates.push_back({place.row, place.column, v});
+    }
+  }
+  return candidates;
 }
 
 // How far apart two template pixels lie: the larger of the row and column
 // distances.
-int32_t Distance(const Anchor& a, const Anchor& b) {
-  return std::max(std::abs(a.row - b.row), std::abs(a.column - b.column));
+int64_t Distance(const Anchor& a, const Anchor& b) {
+  return std::max(std::abs(int64_t{a.row} - b.row), std::abs(int64_t{a.column} - b.column));
 }
 
-uint8_t CommonestValue(const ValueCounts& counts) {
-  return static_cast<uint8_t>(std::ranges::max_element(counts) - counts.begin());
-}
-
-// The template's pixels, but for those of value `except`.
-std::vector<Anchor> PixelsOf(const ByteRows& templ, std::optional<uint8_t> except) {
-  std::vector<Anchor> pixels;
-  for (int32_t r = 0; r < templ.height; ++r)
-    for (int32_t c = 0; c < templ.width; ++c)
-      if (templ.row(r)[c] != except) pixels.push_back(AnchorAt(templ, r, c));
-  return pixels;
-}
-
-// The pixel to look at next: of a value rare in the template and far from
-// the anchors chosen so far, as a place that shows one rare value by chance
-// seldom shows another one far away too, while near pixels go together (an
-// ink pixel beside an ink pixel). Lowest count / (1 + distance) wins.
-std::optional<Anchor> NextAnchor(std::span<const Anchor> pixels, const ValueCounts& counts,
+// The pixel to look at next: of a rare value and far from the anchors chosen
+// so far, as a place that shows one rare value by chance seldom shows
+// another one far away too, while near pixels go together (an ink pixel
+// beside an ink pixel). Lowest (rarity + 1) / (1 + distance) wins.
+std::optional<Anchor> NextAnchor(std::span<const Anchor> candidates, const Rarity& rarity,
                                  std::span<const Anchor> chosen) {
   std::optional<Anchor> best;
   double bestScore = 0;
-  for (const Anchor& pixel : pixels) {
-    int32_t nearest = std::numeric_limits<int32_t>::max() - 1;
+  for (const Anchor& pixel : candidates) {
+    int64_t nearest = std::numeric_limits<int32_t>::max();
     for (const Anchor& a : chosen) nearest = std::min(nearest, Distance(a, pixel));
     if (nearest == 0) continue;  // already chosen
-    const double score = static_cast<double>(counts[pixel.value]) / (1.0 + nearest);
+    const double score =
+        static_cast<double>(rarity[pixel.value] + 1) / static_cast<double>(1 + nearest);
     if (!best || score < bestScore) {
       best = pixel;
       bestScore = score;
@@ -85,199 +174,283 @@ std::optional<Anchor> NextAnchor(std::span<const Anchor> pixels, const ValueCoun
   return best;
 }
 
-// Anchors are picked among pixels other than the template's commonest value
-// (its fill, which a screen has plenty of), and among all pixels once those
-// run out.
-std::array<Anchor, 3> ChooseAnchors(const ByteRows& templ, const ValueCounts& counts) {
-  const std::vector<Anchor> rarer = PixelsOf(templ, CommonestValue(counts));
-  std::vector<Anchor> all;
+// The anchors and how the walk uses them.
+struct AnchorChoice {
   std::array<Anchor, 3> anchors;
-  for (std::size_t i = 0; i < anchors.size(); ++i) {
-    const std::span<const Anchor> chosen(anchors.data(), i);
-    auto next = NextAnchor(rarer, counts, chosen);
-    if (!next && all.empty()) all = PixelsOf(templ, std::nullopt);
-    if (!next) next = NextAnchor(all, counts, chosen);
+  // The first anchor's value is so seldom seen in the image that the walk
+  // looks at it alone, the others being tried where it holds.
+  bool firstAlone = false;
+};
+
+AnchorChoice ChooseAnchors(const ByteRows& image, const ByteRows& templ) {
+  const ValueSample sample = SampleImage(image);
+  Rarity rarity;
+  const std::vector<Anchor> candidates = AnchorCandidates(templ, sample, rarity);
+  AnchorChoice choice;
+  for (std::size_t i = 0; i < choice.anchors.size(); ++i) {
+    const std::span<const Anchor> chosen(choice.anchors.data(), i);
     // A template of fewer pixels than anchors looks at some twice.
-    anchors[i] = next.value_or(anchors[0]);
+    choice.anchors[i] = NextAnchor(candidates, rarity, chosen).value_or(choice.anchors[0]);
   }
-  return anchors;
+  choice.firstAlone = int64_t{sample.counts[choice.anchors[0].value]} * 512 <= sample.size;
+  return choice;
 }
 
-// Template rows in the order to compare them: the rows whose pixels are
-// rarest in the template first, as a wrong place most likely fails there.
-std::vector<int32_t> RowsRarestFirst(const ByteRows& templ, const ValueCounts& counts) {
-  // Each pixel adds how many template pixels differ from it.
-  const double pixelCount = static_cast<double>(templ.width) * templ.height;
-  std::vector<double> rarity(static_cast<std::size_t>(templ.height), 0);
-  for (int32_t r = 0; r < templ.height; ++r)
-    for (int32_t c = 0; c < templ.width; ++c)
-      rarity[r] += pixelCount - static_cast<double>(counts[templ.row(r)[c]]);
-  std::vector<int32_t> order(static_cast<std::size_t>(templ.height));
-  for (int32_t r = 0; r < templ.height; ++r) order[r] = r;
-  std::ranges::stable_sort(order, [&](int32_t a, int32_t b) { return rarity[a] > rarity[b]; });
-  return order;
-}
-
+// Tests anchors for the places at offsets o .. o + 15: the image byte under
+// anchor i for the place at offset o is lines[i][o].
 #if defined(__SSE2__)
-// Tests anchors for sixteen places at once: byte i of a load from an anchor's
-// line is the image byte under that anchor for place i.
 class AnchorTest {
  public:
-  explicit AnchorTest(const std::array<Anchor, 3>& anchors)
-      : first_(Splat(anchors[0].value)),
-        second_(Splat(anchors[1].value)),
-        third_(Splat(anchors[2].value)) {}
+  AnchorTest(const std::array<const uint8_t*, 3>& lines, const std::array<Anchor, 3>& anchors)
+      : lines_(lines),
+        bytes_{anchors[0].value, anchors[1].value, anchors[2].value},
+        values_{Splat(bytes_[0]), Splat(bytes_[1]), Splat(bytes_[2])} {}
 
-  // Bit i: the first two anchors hold for place i.
-  uint32_t PairMask16(const uint8_t* first, const uint8_t* second) const {
-    return MoveMask(Pair(first, second));
+  // Whether all three anchors hold for the place at offset o.
+  bool Holds(int64_t o) const {
+    return lines_[0][o] == bytes_[0] && lines_[1][o] == bytes_[1] && lines_[2][o] == bytes_[2];
   }
 
-  // The first x, going from `x` in steps of 64, at which the first two
-  // anchors hold for any of the places x .. x + 63; or the first x at which
-  // fewer than 64 places are left. Moving a mask out of a vector register
-  // costs more than the compares, so four blocks share one move.
-  int32_t SkipToPair64(const uint8_t* first, const uint8_t* second, int32_t x,
-                       int32_t places) const {
-    for (; places - x >= 64; x += 64) {
-      const __m128i low =
-          _mm_or_si128(Pair(first + x, second + x), Pair(first + x + 16, second + x + 16));
-      const __m128i high = _mm_or_si128(Pair(first + x + 32, second + x + 32),
-                                        Pair(first + x + 48, second + x + 48));
+  // Bit i: all three anchors hold for the place at offset o + i.
+  uint32_t Mask16(int64_t o) const {
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(Equal(0, o), Equal(1, o)), Equal(2, o))));
+  }
+
+  // The first o, going from `o` in steps of 64, at which the first
+  // `Looked` anchors hold for any of the places o .. o + 63; or the first o
+  // at which fewer than 64 places are left before `end`. Moving a mask out
+  // of a vector register costs more than the compares, so four blocks share
+  // one move.
+  template <int Looked>
+  int64_t Skip64(int64_t o, int64_t end) const {
+    for (; end - o >= 64; o += 64) {
+      const __m128i low = _mm_or_si128(Held<Looked>(o), Held<Looked>(o + 16));
+      const __m128i high = _mm_or_si128(Held<Looked>(o + 32), Held<Looked>(o + 48));
       if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
     }
-    return x;
+    return o;
   }
-
-  // Bit i: the third anchor holds for place i.
-  uint32_t ThirdMask16(const uint8_t* third) const { return MoveMask(Equal(third, third_)); }
 
  private:
   static __m128i Splat(uint8_t value) { return _mm_set1_epi8(static_cast<char>(value)); }
 
-  static __m128i Equal(const uint8_t* p, __m128i value) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
+  __m128i Equal(std::size_t i, int64_t o) const {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines_[i] + o)),
+                          values_[i]);
   }
 
-  __m128i Pair(const uint8_t* first, const uint8_t* second) const {
-    return _mm_and_si128(Equal(first, first_), Equal(second, second_));
+  template <int Looked>
+  __m128i Held(int64_t o) const {
+    if constexpr (Looked == 1)
+      return Equal(0, o);
+    else
+      return _mm_and_si128(Equal(0, o), Equal(1, o));
   }
 
-  static uint32_t MoveMask(__m128i bytes) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
-  }
-
-  __m128i first_, second_, third_;
+  std::array<const uint8_t*, 3> lines_;
+  std::array<uint8_t, 3> bytes_;
+  __m128i values_[3];
 };
 #else
 class AnchorTest {
  public:
-  explicit AnchorTest(const std::array<Anchor, 3>& anchors)
-      : values_{anchors[0].value, anchors[1].value, anchors[2].value} {}
+  AnchorTest(const std::array<const uint8_t*, 3>& lines, const std::array<Anchor, 3>& anchors)
+      : lines_(lines), values_{anchors[0].value, anchors[1].value, anchors[2].value} {}
 
-  uint32_t PairMask16(const uint8_t* first, const uint8_t* second) const {
-    return Mask16(first, values_[0]) & Mask16(second, values_[1]);
-  }
-
-  int32_t SkipToPair64(const uint8_t* first, const uint8_t* second, int32_t x,
-                       int32_t places) const {
-    for (; places - x >= 64; x += 64)
-      for (int32_t block = x; block < x + 64; block += 16)
-        if (PairMask16(first + block, second + block) != 0) return x;
-    return x;
-  }
-
-  uint32_t ThirdMask16(const uint8_t* third) const { return Mask16(third, values_[2]); }
-
- private:
-  static uint32_t Mask16(const uint8_t* p, uint8_t value) {
+  uint32_t Mask16(int64_t o) const {
     uint32_t mask = 0;
-    for (uint32_t i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(p[i] == value) << i;
+    for (uint32_t i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(Holds(o + i)) << i;
     return mask;
   }
 
+  template <int Looked>
+  int64_t Skip64(int64_t o, int64_t) const {
+    return o;
+  }
+
+  bool Holds(int64_t o) const {
+    return lines_[0][o] == values_[0] && lines_[1][o] == values_[1] && lines_[2][o] == values_[2];
+  }
+
+ private:
+  std::array<const uint8_t*, 3> lines_;
   std::array<uint8_t, 3> values_;
 };
 #endif
 
-// One template search: the views, the anchors and the row order.
+#if defined(YF_TEMPLATE_SEARCH_AVX2)
+__attribute__((target("avx2"))) inline __m256i Equal32(const uint8_t* p, __m256i value) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), value);
+}
+
+// AnchorTest::Skip64 with AVX2, which can also look at all three anchors:
+// the image byte under anchor i for the place at offset o is lines[i][o].
+template <int Looked>
+__attribute__((target("avx2"))) int64_t Skip64Avx2(const std::array<const uint8_t*, 3>& lines,
+                                                   const std::array<Anchor, 3>& anchors, int64_t o,
+                                                   int64_t end) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(anchors[0].value));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(anchors[1].value));
+  const __m256i third = _mm256_set1_epi8(static_cast<char>(anchors[2].value));
+  for (; end - o >= 64; o += 64) {
+    __m256i low = Equal32(lines[0] + o, first);
+    __m256i high = Equal32(lines[0] + o + 32, first);
+    if constexpr (Looked >= 2) {
+      low = _mm256_and_si256(low, Equal32(lines[1] + o, second));
+      high = _mm256_and_si256(high, Equal32(lines[1] + o + 32, second));
+    }
+    if constexpr (Looked >= 3) {
+      low = _mm256_and_si256(low, Equal32(lines[2] + o, third));
+      high = _mm256_and_si256(high, Equal32(lines[2] + o + 32, third));
+    }
+    if (_mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0) break;
+  }
+  return o;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+std::atomic<bool> wideVectorsAllowed{true};
+
+bool UseWideVectors() {
+#if defined(YF_TEMPLATE_SEARCH_AVX2)
+  return HasAvx2() && wideVectorsAllowed.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+// One template search: the views, the anchors and the walk over the places.
 class TemplateSearch {
  public:
   TemplateSearch(const ByteRows& image, const ByteRows& templ)
-      : image_(image),
-        templ_(templ),
-        counts_(CountValues(templ)),
-        anchors_(ChooseAnchors(templ, counts_)),
-        test_(anchors_),
-        rowOrder_(RowsRarestFirst(templ, counts_)),
-        places_(image.width - templ.width + 1) {}
+      : TemplateSearch(image, templ, ChooseAnchors(image, templ)) {}
 
   // Calls onMatch(position) for each match in order until it returns true.
   template <typename OnMatch>
   void Run(const OnMatch& onMatch) const {
-    for (int32_t r0 = 0; r0 + templ_.height <= image_.height; ++r0)
-      if (ScanRow(r0, onMatch)) return;
+    if (firstAlone_)
+      Walk<1>(onMatch);
+    else
+      Walk<2>(onMatch);
   }
 
  private:
-  // The places of one row: the template's bottom row on stored row r0.
-  template <typename OnMatch>
-  bool ScanRow(int32_t r0, const OnMatch& onMatch) const {
-    const std::array<const uint8_t*, 3> at = {AnchorLine(r0, 0), AnchorLine(r0, 1),
-                                              AnchorLine(r0, 2)};
-    if (places_ < 16) return ScanNarrowRow(r0, at, onMatch);
-    // Most places fail on the first two anchors already, which a tight loop
-    // rules out 64 places at a time.
-    int32_t x = test_.SkipToPair64(at[0], at[1], 0, places_);
-    for (; places_ - x >= 64; x = test_.SkipToPair64(at[0], at[1], x + 64, places_))
-      for (int32_t block = x; block < x + 64; block += 16)
-        if (ScanBlock(r0, at, block, 0xFFFF, onMatch)) return true;
-    for (; places_ - x >= 16; x += 16)
-      if (ScanBlock(r0, at, x, 0xFFFF, onMatch)) return true;
-    if (x == places_) return false;
+  TemplateSearch(const ByteRows& image, const ByteRows& templ, const AnchorChoice& choice)
+      : image_(image),
+        templ_(templ),
+        anchors_(choice.anchors),
+        firstAlone_(choice.firstAlone),
+        lines_(AnchorLines()),
+        test_(lines_, anchors_),
+        places_(image.width - templ.width + 1),
+        placeRows_(image.height - templ.height + 1),
+        wide_(UseWideVectors()) {}
+
+  // The image byte under each anchor for the place at offset 0: the
+  // template's bottom row on stored row 0, at column 0.
+  std::array<const uint8_t*, 3> AnchorLines() const {
+    std::array<const uint8_t*, 3> lines{};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      lines[i] = image_.row(anchors_[i].row) + anchors_[i].column;
+    return lines;
+  }
+
+  // Where an offset lies: stored row r0 starts at offset rowStart.
+  struct RowCursor {
+    int64_t rowStart = 0;
+    int32_t r0 = 0;
+  };
+
+  template <int Looked, typename OnMatch>
+  void Walk(const OnMatch& onMatch) const {
+    const int64_t stride = image_.stride;
+    RowCursor cursor;
+    // One run from the first place to the last one, when the places fill
+    // at least half of each row; else a run per row.
+    if (2 * int64_t{places_} >= stride) {
+      WalkRun<Looked>(0, (placeRows_ - 1) * stride + places_, cursor, onMatch);
+      return;
+    }
+    for (; cursor.r0 < placeRows_; ++cursor.r0, cursor.rowStart += stride)
+      if (WalkRun<Looked>(cursor.rowStart, cursor.rowStart + places_, cursor, onMatch)) return;
+  }
+
+  // The places at offsets begin .. end - 1. Every load stays within them
+  // (and the anchors' bytes of them), so nothing past the image's last
+  // pixel is read.
+  template <int Looked, typename OnMatch>
+  bool WalkRun(int64_t begin, int64_t end, RowCursor& cursor, const OnMatch& onMatch) const {
+    if (end - begin < 16) {
+      for (int64_t o = begin; o < end; ++o)
+        if (test_.Holds(o) && Try(o, cursor, onMatch)) return true;
+      return false;
+    }
+    int64_t o = Skip64<Looked>(begin, end);
+    for (; end - o >= 64; o = Skip64<Looked>(o + 64, end))
+      for (int64_t block = o; block < o + 64; block += 16)
+        if (TryBlock(block, 0xFFFF, cursor, onMatch)) return true;
+    for (; end - o >= 16; o += 16)
+      if (TryBlock(o, 0xFFFF, cursor, onMatch)) return true;
+    if (o == end) return false;
     // The last places are covered by one more block that ends at the last
-    // place, so no load reaches past the image's last pixel; the places it
-    // shares with the block before are masked out.
-    const int32_t last = places_ - 16;
-    return ScanBlock(r0, at, last, 0xFFFFu << (x - last) & 0xFFFFu, onMatch);
+    // place; the places it shares with the block before are masked out.
+    const int64_t last = end - 16;
+    return TryBlock(last, 0xFFFFu << (o - last) & 0xFFFFu, cursor, onMatch);
   }
 
-  // Sixteen places from column x; bit i of `fresh` says place x + i is new.
+  template <int Looked>
+  int64_t Skip64(int64_t o, int64_t end) const {
+#if defined(YF_TEMPLATE_SEARCH_AVX2)
+    // With AVX2 the third anchor costs less than the steps it spares the
+    // walk from looking into.
+    constexpr int kWideLooked = Looked == 1 ? 1 : 3;
+    if (wide_) return Skip64Avx2<kWideLooked>(lines_, anchors_, o, end);
+#endif
+    return test_.template Skip64<Looked>(o, end);
+  }
+
+  // Sixteen places from offset o; bit i of `fresh` says place o + i is new.
   template <typename OnMatch>
-  bool ScanBlock(int32_t r0, const std::array<const uint8_t*, 3>& at, int32_t x, uint32_t fresh,
-                 const OnMatch& onMatch) const {
-    uint32_t mask = test_.PairMask16(at[0] + x, at[1] + x) & fresh;
-    if (mask == 0) return false;
-    mask &= test_.ThirdMask16(at[2] + x);
-    for (; mask != 0; mask &= mask - 1) {
-      const int32_t place = x + std::countr_zero(mask);
-      if (FitsAt(r0, place) && onMatch(PositionOf(r0, place))) return true;
-    }
+  bool TryBlock(int64_t o, uint32_t fresh, RowCursor& cursor, const OnMatch& onMatch) const {
+    for (uint32_t mask = test_.Mask16(o) & fresh; mask != 0; mask &= mask - 1)
+      if (Try(o + std::countr_zero(mask), cursor, onMatch)) return true;
     return false;
   }
 
-  // Images hardly wider than the template: place by place.
+  // A place whose anchors all hold. Offsets only grow, so the cursor moves
+  // forward a row at a time.
   template <typename OnMatch>
-  bool ScanNarrowRow(int32_t r0, const std::array<const uint8_t*, 3>& at,
-                     const OnMatch& onMatch) const {
-    for (int32_t x = 0; x < places_; ++x) {
-      const bool anchorsHold = at[0][x] == anchors_[0].value && at[1][x] == anchors_[1].value &&
-                               at[2][x] == anchors_[2].value;
-      if (anchorsHold && FitsAt(r0, x) && onMatch(PositionOf(r0, x))) return true;
+  bool Try(int64_t o, RowCursor& cursor, const OnMatch& onMatch) const {
+    while (o - cursor.rowStart >= image_.stride) {
+      cursor.rowStart += image_.stride;
+      ++cursor.r0;
     }
-    return false;
+    const auto x = static_cast<int32_t>(o - cursor.rowStart);
+    return x < places_ && FitsAt(cursor.r0, x) && onMatch(PositionOf(cursor.r0, x));
   }
 
-  // The image byte under anchor i for the place at column 0 of row r0.
-  const uint8_t* AnchorLine(int32_t r0, std::size_t i) const {
-    return image_.row(r0 + anchors_[i].row) + anchors_[i].column;
-  }
-
+  // The first anchor's row first: it holds the pixel rarest in the image,
+  // so a wrong place most likely fails there.
   bool FitsAt(int32_t r0, int32_t x) const {
-    const auto width = static_cast<std::size_t>(templ_.width);
-    for (const int32_t k : rowOrder_)
-      if (std::memcmp(image_.row(r0 + k) + x, templ_.row(k), width) != 0) return false;
+    const int32_t first = anchors_[0].row;
+    if (!RowFits(r0, x, first)) return false;
+    for (int32_t k = 0; k < templ_.height; ++k)
+      if (k != first && !RowFits(r0, x, k)) return false;
     return true;
+  }
+
+  bool RowFits(int32_t r0, int32_t x, int32_t k) const {
+    return std::memcmp(image_.row(r0 + k) + x, templ_.row(k),
+                       static_cast<std::size_t>(templ_.width)) == 0;
   }
 
   // Stored rows count from the bottom; positions from the top.
@@ -285,11 +458,13 @@ class TemplateSearch {
 
   const ByteRows& image_;
   const ByteRows& templ_;
-  ValueCounts counts_;
   std::array<Anchor, 3> anchors_;
+  bool firstAlone_;
+  std::array<const uint8_t*, 3> lines_;
   AnchorTest test_;
-  std::vector<int32_t> rowOrder_;
   int32_t places_;
+  int32_t placeRows_;
+  [[maybe_unused]] bool wide_;  // AVX2 for the walk's inner loop
 };
 
 bool CanHold(const ByteRows& image, const ByteRows& templ) {
@@ -298,6 +473,10 @@ bool CanHold(const ByteRows& image, const ByteRows& templ) {
 }
 
 }  // namespace
+
+void AllowWideVectorsInTemplateSearch(bool allowed) {
+  wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 std::optional<Point> FindFirstTemplate(const ByteRows& image, const ByteRows& templ) {
   if (!CanHold(image, templ)) return std::nullopt;

@@ -43,6 +43,11 @@ std::optional<Point> FindFirstTemplate(const ByteRows& image, const ByteRows& te
 // Appends every place, in that order, to `out`.
 void FindAllTemplates(const ByteRows& image, const ByteRows& templ, std::vector<Point>& out);
 
+// Whether the searches may use the wider vector instructions of processors
+// that have them, as they do unless told otherwise; tests turn them off to
+// try the other code on such processors too. Results never depend on it.
+void AllowWideVectorsInTemplateSearch(bool allowed);
+
 // Obviously correct versions of the two searches, for tests.
 std::optional<Point> FindFirstTemplateReference(const ByteRows& image, const ByteRows& templ);
 void FindAllTemplatesReference(const ByteRows& image, const ByteRows& templ,

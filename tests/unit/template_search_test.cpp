@@ -101,7 +101,7 @@ int32_t SomeStride(std::mt19937& random, int32_t width) {
   return Between(random, 0, 2) == 0 ? width : (width + 3) / 4 * 4 + 4 * Between(random, 0, 1);
 }
 
-TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
+void AgreesOnRandomCutsAndPlantedCopies() {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -126,7 +126,7 @@ TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
   }
 }
 
-TEST(TemplateSearch, AgreesWithReferenceOnLowEntropyImages) {
+void AgreesOnLowEntropyImages() {
   // Wide enough for steps of 64 places, blocks of 16 and an overlapping
   // last block; the padding holds a pixel value.
   for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -140,6 +140,60 @@ TEST(TemplateSearch, AgreesWithReferenceOnLowEntropyImages) {
     const Picture templ =
         image.Cut(Between(random, 0, width - tw), Between(random, 0, 60 - th), tw, th, tw, 0);
     ExpectAgreesWithReference(image, templ);
+  }
+}
+
+// Turns the searches' wide vectors off for its lifetime.
+class WithoutWideVectors {
+ public:
+  WithoutWideVectors() { AllowWideVectorsInTemplateSearch(false); }
+  ~WithoutWideVectors() { AllowWideVectorsInTemplateSearch(true); }
+  WithoutWideVectors(const WithoutWideVectors&) = delete;
+  WithoutWideVectors& operator=(const WithoutWideVectors&) = delete;
+};
+
+TEST(TemplateSearch, AgreesWithReferenceOnRandomCutsAndPlantedCopies) {
+  AgreesOnRandomCutsAndPlantedCopies();
+}
+
+TEST(TemplateSearch, AgreesWithReferenceOnLowEntropyImages) { AgreesOnLowEntropyImages(); }
+
+// Processors without wide vectors take other code; on those with them the
+// same cases run through it too.
+TEST(TemplateSearch, AgreesWithReferenceWithoutWideVectors) {
+  const WithoutWideVectors narrow;
+  AgreesOnRandomCutsAndPlantedCopies();
+  AgreesOnLowEntropyImages();
+}
+
+// The places of all rows are walked as one run of bytes, the end of one
+// stored row followed by the start of the next: a copy cut there, its left
+// part ending a row and its right part starting the row above, lines up
+// in memory like a match, and must not count as one.
+TEST(TemplateSearch, CopyWrappedAroundTheRowEndIsNoMatch) {
+  std::mt19937 random(5);
+  Picture templ(6, 2);
+  templ.FillRandom(random, 200);
+  for (const bool wide : {true, false}) {
+    std::optional<WithoutWideVectors> narrow;
+    if (!wide) narrow.emplace();
+    for (const int32_t width : {70, 150}) {
+      for (int32_t x = width - 5; x < width; ++x) {
+        SCOPED_TRACE(testing::Message() << "wide " << wide << ", width " << width << ", x " << x);
+        Picture image(width, 9, width);  // no padding between the rows
+        image.FillRandom(random, 3);
+        // Template row ty goes on picture row 6 + ty; the columns past the
+        // right edge go on to the start of the picture row above.
+        for (int32_t ty = 0; ty < 2; ++ty) {
+          for (int32_t c = 0; c < 6; ++c) {
+            const bool wraps = x + c >= width;
+            image.at(wraps ? x + c - width : x + c, 6 + ty - (wraps ? 1 : 0)) = templ.at(c, ty);
+          }
+        }
+        EXPECT_TRUE(AllOf(image, templ).empty());
+        ExpectAgreesWithReference(image, templ);
+      }
+    }
   }
 }
 
