@@ -128,19 +128,25 @@ WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view cla
   if (display == nullptr) return {};
   const bool topLevel = !parent;
   const Window searched = topLevel ? DefaultRootWindow(display) : XWindowOf(parent);
+  const x11::LookupKey key{searched, std::string(className), std::string(title)};
+  if (const auto kept = x11::KeptLookup(key)) return *kept ? WindowHandle(*kept) : WindowHandle();
+  const uint64_t generation = x11::LookupGeneration();
   std::vector<Window> candidates;
   {
     ErrorTrap trap(display);
     candidates = ChildrenTopFirst(display, searched);
     if (trap.failedBeforeReply("XQueryTree")) return {};
   }
+  std::vector<Window> read{searched};
   // The whole level's client windows, then all their names, each in one go.
-  if (topLevel) candidates = x11::ClientWindowsOf(display, candidates);
+  if (topLevel) candidates = x11::ClientWindowsOf(display, candidates, &read);
+  read.insert(read.end(), candidates.begin(), candidates.end());
   const std::vector<x11::WindowNames> names = x11::NamesOf(display, candidates);
-  for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (names[i].className == className && names[i].title == title)
-      return WindowHandle(candidates[i]);
-  return {};
+  Window found = None;
+  for (std::size_t i = 0; i < candidates.size() && found == None; ++i)
+    if (names[i].className == className && names[i].title == title) found = candidates[i];
+  x11::KeepLookup(key, found, read, generation);
+  return found != None ? WindowHandle(found) : WindowHandle();
 }
 
 WindowHandle DesktopWindow() {
