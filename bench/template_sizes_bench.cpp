@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/image8.h"
 #include "bench/ui_screen.h"
 #include "vision/byte_rows.h"
 #include "vision/template_search.h"
@@ -31,23 +32,9 @@
 namespace yunfan {
 namespace {
 
-// An 8-bit image owning its stored rows (bottom row first, rows padded to 4).
-struct Image8 {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t stride = 0;
-  std::vector<uint8_t> bytes;
-
-  Image8(int32_t w, int32_t h)
-      : width(w), height(h), stride((w + 3) / 4 * 4), bytes(static_cast<std::size_t>(stride) * h) {}
-  // Pixel (x, y), y counted from the top.
-  uint8_t& at(int32_t x, int32_t y) { return bytes[IndexOf(x, y)]; }
-  uint8_t at(int32_t x, int32_t y) const { return bytes[IndexOf(x, y)]; }
-  std::size_t IndexOf(int32_t x, int32_t y) const {
-    return static_cast<std::size_t>(height - 1 - y) * stride + x;
-  }
-  ByteRows rows() const { return {bytes.data(), stride, width, height}; }
-};
+using bench::Cut;
+using bench::Image8;
+using bench::InkOutFirstTextPixel;
 
 const Image8& Desktop() {
   static const Image8 desktop = [] {
@@ -66,28 +53,6 @@ Image8 ScreenOfSize(int32_t width, int32_t height) {
     for (int32_t x = 0; x < width; ++x)
       screen.at(x, y) = desktop.at(x % desktop.width, y % desktop.height);
   return screen;
-}
-
-Image8 Cut(const Image8& image, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-  Image8 part(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) part.at(x, y) = image.at(x0 + x, y0 + y);
-  return part;
-}
-
-// Sets the first pixel of the lower half that differs from the fill at
-// (2, 2) to the fill: the template keeps its look and statistics.
-void InkOutFirstTextPixel(Image8& image) {
-  const uint8_t fill = image.at(2, 2);
-  for (int32_t y = image.height / 2; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      if (image.at(x, y) != fill) {
-        image.at(x, y) = fill;
-        return;
-      }
-    }
-  }
-  std::abort();  // nothing to ink out: the template would not be absent by design
 }
 
 // Where each template is cut, all inside the smallest screen: the middle of

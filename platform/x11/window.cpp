@@ -139,8 +139,10 @@ WindowHandle FindWindowByClassAndTitle(WindowHandle parent, std::string_view cla
   }
   std::vector<Window> read{searched};
   // The whole level's client windows, then all their names, each in one go.
-  if (topLevel) candidates = x11::ClientWindowsOf(display, candidates, &read);
-  read.insert(read.end(), candidates.begin(), candidates.end());
+  if (topLevel)
+    candidates = x11::ClientWindowsOf(display, candidates, &read);
+  else
+    read.insert(read.end(), candidates.begin(), candidates.end());
   const std::vector<x11::WindowNames> names = x11::NamesOf(display, candidates);
   Window found = None;
   for (std::size_t i = 0; i < candidates.size() && found == None; ++i)
