@@ -141,10 +141,12 @@ else
   done
   for program in yunfan yfvision table-sim; do
     same "/usr/bin/$program --version" "$program $version" "$(timeout 30 "/usr/bin/$program" --version)"
-    ldd "/usr/bin/$program" >"$work/ldd.log" 2>&1
-    grep -q "not found" "$work/ldd.log" && fail "/usr/bin/$program: $(grep 'not found' "$work/ldd.log")"
+    ldd "/usr/bin/$program" >"$work/ldd-$program.log" 2>&1
+    grep -q "not found" "$work/ldd-$program.log" && fail "/usr/bin/$program: $(grep 'not found' "$work/ldd-$program.log")"
   done
-  grep -q libfltk "$work/ldd.log" || ldd /usr/bin/yunfan | grep -q libfltk ||
+  # Read from a file: a pipe into grep -q under pipefail fails whenever ldd is
+  # still writing when grep has its match.
+  grep -q libfltk "$work/ldd-yunfan.log" ||
     fail "/usr/bin/yunfan is not linked against Debian's libfltk"
   same "/usr/bin/yfvision find" "2 1" "$(cd / && timeout 30 /usr/bin/yfvision find "$picture" "$picture")"
   purge || { tail -n 40 "$work/purge.log"; fail "apt-get purge yunfan"; }
