@@ -93,6 +93,12 @@ bool ErrorTrap::refused(int status, std::string_view call) {
   return status == 0;
 }
 
+bool ErrorTrap::erred() {
+  XSync(display_, False);
+  answered_ = true;
+  return errorCode_ != 0;
+}
+
 bool ErrorTrap::Report(std::string_view call) {
   if (errorCode_ == 0) return false;
   char text[128] = {};

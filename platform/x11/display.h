@@ -32,6 +32,9 @@ class ErrorTrap {
   // For a request that waits for its reply and returns a status: true, with
   // the failure recorded, when it caused an error or returned 0.
   bool refused(int status, std::string_view call);
+  // Whether a request in its scope caused an error, recording nothing: for
+  // a request whose error is an answer, not a failure.
+  bool erred();
 
  private:
   Display* display_;

@@ -344,7 +344,8 @@ class Redirection {
       for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-            attributes.c_class == InputOnly || attributes.map_state != IsViewable)
+            attributes.c_class == InputOnly || attributes.map_state != IsViewable ||
+            KeptAlready(children[i]))
           continue;
         // What the screen shows is copied whole; of the rest, the parts that
         // only the server paints (no one asked for their Expose events) are
@@ -366,6 +367,18 @@ class Redirection {
     // Every background the redirection painted is reported before the reply.
     XSync(display, False);
     if (damage) TakeDamage();
+  }
+
+  // Whether another client keeps the window redirected already (a
+  // compositing manager, another process reading windows' own images): its
+  // image is whole then, and this redirection exposes none of it. Only a
+  // redirected window has a pixmap of its own to name.
+  bool KeptAlready(Window topLevel) const {
+    ErrorTrap trap(display_);
+    const Pixmap pixmap = XCompositeNameWindowPixmap(display_, topLevel);
+    if (trap.erred()) return false;
+    XFreePixmap(display_, pixmap);
+    return true;
   }
 
   // What the screen shows of a top-level window, in its own coordinates:
