@@ -32,3 +32,12 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 endif()
+
+# Native builds link with LLVM's linker where it is installed: the test
+# binaries link in well under half the time.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(YF_LLD ld.lld)
+  if(YF_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

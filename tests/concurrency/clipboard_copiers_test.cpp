@@ -12,7 +12,7 @@
 #include "platform/grab.h"
 
 namespace yunfan {
-namespace {
+namespace clipboard_copiers_test {
 
 // A 2 x 2 BMP file of one colour, with its pixels.
 struct SmallImage {

@@ -15,7 +15,7 @@
 #include "bot/table_cycles.h"
 
 namespace yunfan {
-namespace {
+namespace passes_and_workers_test {
 
 constexpr WindowHandle kFiveTables[] = {WindowHandle(0x500), WindowHandle(0x501)},
                        kTongbiTable{0x700};

@@ -17,7 +17,7 @@
 #include "tools/table-sim/window_tree.h"
 
 namespace yunfan {
-namespace {
+namespace window_icon_test {
 
 using testing_support::TableSim;
 

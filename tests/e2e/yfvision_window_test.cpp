@@ -13,7 +13,7 @@
 #include "vision/image_library.h"
 
 namespace yunfan {
-namespace {
+namespace yfvision_window_test {
 
 using testing_support::TableSim;
 
@@ -34,11 +34,11 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
   EXPECT_EQ(window.code, 0);
   EXPECT_EQ(window.out, frame + "\n");
   // The title without its last space finds nothing, and says what was near.
-  const Outcome near = Yfvision({"window", "qmzr3.14159265358979323846264338", "斗牛1百场"});
-  EXPECT_EQ(near.code, 1);
-  EXPECT_EQ(near.out, "0\n");
-  EXPECT_NE(near.err.find("one is titled '斗牛1百场 ' (spaces count)"), std::string::npos)
-      << near.err;
+  const Outcome nearTitle = Yfvision({"window", "qmzr3.14159265358979323846264338", "斗牛1百场"});
+  EXPECT_EQ(nearTitle.code, 1);
+  EXPECT_EQ(nearTitle.out, "0\n");
+  EXPECT_NE(nearTitle.err.find("one is titled '斗牛1百场 ' (spaces count)"), std::string::npos)
+      << nearTitle.err;
 
   const auto path = std::filesystem::temp_directory_path() / "yfvision-capture.bmp";
   const std::u8string utf8 = path.u8string();
@@ -206,5 +206,5 @@ TEST(YfvisionWindowTest, DeadWindowsAreRefusedWithTheSystemsReason) {
   ImageLibrary::Stop();
 }
 
-}  // namespace
+}  // namespace yfvision_window_test
 }  // namespace yunfan

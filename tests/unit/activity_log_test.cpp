@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace activity_log_test {
 
 using namespace std::chrono;
 

@@ -7,7 +7,7 @@
 #include "bitmap/bitmap_object.h"
 
 namespace yunfan::platform {
-namespace {
+namespace argb_icons_test {
 
 TEST(ArgbIconsTest, ListStopsAtTheFirstEntryThatDoesNotFit) {
   const std::vector<uint32_t> words = {2, 1, 0xFF000001, 0xFF000002,  // a whole 2 x 1 icon

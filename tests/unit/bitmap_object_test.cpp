@@ -15,7 +15,7 @@
 #include "platform/window.h"
 
 namespace yunfan {
-namespace {
+namespace bitmap_object_test {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -14,7 +14,7 @@
 #include "platform/surface.h"
 
 namespace yunfan {
-namespace {
+namespace bitmap_pictures_test {
 
 using Bytes = std::vector<uint8_t>;
 

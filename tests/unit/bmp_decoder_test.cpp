@@ -20,7 +20,7 @@
 #include "core/size_caps.h"
 
 namespace yunfan {
-namespace {
+namespace bmp_decoder_test {
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "platform/picture.h"
 
 namespace yunfan {
-namespace {
+namespace button_pictures_test {
 
 namespace fs = std::filesystem;
 

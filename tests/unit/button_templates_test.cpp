@@ -9,7 +9,7 @@
 #include "bitmap/bitmap_object.h"
 
 namespace yunfan {
-namespace {
+namespace button_templates_test {
 
 using Picture = std::span<const uint8_t> (*)();
 

@@ -10,7 +10,7 @@
 #include "tests/support/pixel_bytes.h"
 
 namespace yunfan {
-namespace {
+namespace byte_search_test {
 
 using testing_support::Between;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace yunfan {
-namespace {
+namespace capture_drawing_test {
 
 constexpr uint32_t kGround = 0x406080;
 constexpr std::size_t kGuardBytes = 64;

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace capture_health_test {
 
 CaptureFacts Sound() {
   CaptureFacts facts;

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace character_columns_test {
 
 TEST(TextCharacterColumns, ReadsColumnsLeftToRightLaterClaimsWinning) {
   struct Case {

@@ -12,7 +12,7 @@
 #include "vision/colour_pattern.h"
 
 namespace yunfan {
-namespace {
+namespace colour_pattern_search_test {
 
 constexpr uint8_t kPaper = 200;
 

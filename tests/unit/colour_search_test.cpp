@@ -11,7 +11,7 @@
 #include "tests/support/pixel_bytes.h"
 
 namespace yunfan {
-namespace {
+namespace colour_search_test {
 
 using testing_support::Between;
 

@@ -12,7 +12,7 @@
 #include "core/failure.h"
 
 namespace yunfan {
-namespace {
+namespace failure_record_test {
 
 TEST(FailureRecordTest, RecordsClearsAndKeepsEachThreadsOwn) {
   ClearLastFailure();

@@ -8,7 +8,7 @@
 #include <thread>
 
 namespace yunfan {
-namespace {
+namespace image_library_test {
 
 class ImageLibraryTest : public testing::Test {
  protected:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace yunfan {
-namespace {
+namespace mouse_action_test {
 
 using Messages = std::vector<PostedMessage>;
 

@@ -11,7 +11,7 @@
 #include "bitmap/palette.h"
 
 namespace yunfan {
-namespace {
+namespace nearest_colour_test {
 
 struct Rgb {
   uint8_t red, green, blue;

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace notices_test {
 
 TEST(NoticesTest, EachIsPassedOnOnceToTheSinkOfTheMoment) {
   Notice("given before any sink");

@@ -17,7 +17,7 @@
 #include "tests/support/json_lines.h"
 
 namespace yunfan {
-namespace {
+namespace pass_trace_test {
 
 namespace fs = std::filesystem;
 using testing_support::Json;

@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace yunfan {
-namespace {
+namespace permit_test {
 
 using namespace std::chrono_literals;
 

@@ -14,7 +14,7 @@
 #include "bitmap/palette.h"
 
 namespace yunfan {
-namespace {
+namespace pixel_convert_test {
 
 using Rgb = uint32_t;  // 0xRRGGBB
 constexpr uint8_t kFill = 0xA5;

@@ -8,7 +8,7 @@
 #include "bitmap/bitmap_object.h"
 
 namespace yunfan {
-namespace {
+namespace pixel_image_fill_test {
 
 // Colours that spread over the whole 256-colour table, with repeats, as
 // screen content has them.

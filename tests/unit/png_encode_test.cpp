@@ -9,7 +9,7 @@
 #include "platform/picture.h"
 
 namespace yunfan {
-namespace {
+namespace png_encode_test {
 
 // Rows with room to spare past each row's last pixel, every pixel a colour
 // of its own and a fourth byte that must not reach the file.

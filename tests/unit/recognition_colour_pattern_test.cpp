@@ -13,7 +13,7 @@
 #include "vision/recognition_object.h"
 
 namespace yunfan {
-namespace {
+namespace recognition_colour_pattern_test {
 
 using Bytes = std::vector<uint8_t>;
 using testing_support::PaintedBmp;

@@ -13,7 +13,7 @@
 #include "vision/image_library.h"
 
 namespace yunfan {
-namespace {
+namespace recognition_object_test {
 
 using Bytes = std::vector<uint8_t>;
 using testing_support::PaintedBmp;

@@ -9,7 +9,7 @@
 #include "vision/pixel_image_fill.h"
 
 namespace yunfan {
-namespace {
+namespace template_cache_test {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -10,7 +10,7 @@
 #include "vision/pixel_image.h"
 
 namespace yunfan {
-namespace {
+namespace template_explain_test {
 
 using testing_support::Between;
 

@@ -10,7 +10,7 @@
 #include "tests/support/pixel_bytes.h"
 
 namespace yunfan {
-namespace {
+namespace template_search_test {
 
 // An 8-bit image in a buffer of exactly height * stride bytes, so that any
 // read past it is caught by the address sanitizer. Pixels are addressed top

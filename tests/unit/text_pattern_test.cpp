@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace text_pattern_test {
 
 // A grid from rows drawn as text, top row first: '#' lit, anything else not.
 TextGrid GridOf(const std::vector<std::string>& rows) {

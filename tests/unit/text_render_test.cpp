@@ -14,7 +14,7 @@
 #include "platform/text.h"
 
 namespace yunfan {
-namespace {
+namespace text_render_test {
 
 using platform::FontSpec;
 using platform::RenderText;

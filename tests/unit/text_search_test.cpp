@@ -12,7 +12,7 @@
 #include "vision/text_pattern.h"
 
 namespace yunfan {
-namespace {
+namespace text_search_test {
 
 constexpr uint8_t kInk = 40;
 constexpr uint8_t kPaper = 200;

@@ -5,7 +5,7 @@
 #include <limits>
 
 namespace yunfan {
-namespace {
+namespace text_style_test {
 
 TEST(FontPixelHeightTest, DropsTheFractionOfPointsTimesDotsPerInchOver72) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace title_status_test {
 
 // The titles the window is asked to show as the bot is started, finds or
 // misses tables and is stopped: only changes, and nothing from a pass that

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace yunfan {
-namespace {
+namespace utf8_test {
 
 TEST(Utf8Test, ConvertsEveryValidLengthBothWays) {
   struct Case {

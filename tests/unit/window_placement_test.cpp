@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace yunfan {
-namespace {
+namespace window_placement_test {
 
 // The main window (356 x 342) on a 1280 x 1024 screen never lands on a
 // table: beside it where there is room, else on the far side of the screen.

@@ -12,7 +12,7 @@
 #include "tools/yfvision/command.h"
 
 namespace yunfan {
-namespace {
+namespace yfvision_cli_test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

@@ -10,7 +10,7 @@
 #include "tools/yfvision/json_object.h"
 
 namespace yunfan {
-namespace {
+namespace yfvision_json_test {
 
 using testing_support::Json;
 using testing_support::ParseJson;

@@ -12,7 +12,7 @@
 #include "tools/yfvision/cli.h"
 
 namespace yunfan {
-namespace {
+namespace yfvision_pattern_test {
 
 constexpr uint32_t kGround = 0x404040, kMagenta = 0xFF00FF;
 

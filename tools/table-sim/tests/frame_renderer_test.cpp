@@ -10,7 +10,7 @@
 #include "tools/table-sim/tests/synthetic_pictures.h"
 
 namespace yunfan::table_sim {
-namespace {
+namespace frame_renderer_test {
 
 using Bgr = std::array<uint8_t, 3>;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace yunfan::table_sim {
-namespace {
+namespace mouse_message_test {
 
 TEST(TableSimMouse, MessagesAreNamedLikeWin32) {
   const std::vector<std::pair<uint32_t, std::string>> cases{

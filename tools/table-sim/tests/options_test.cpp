@@ -5,7 +5,7 @@
 #include <utility>
 
 namespace yunfan::table_sim {
-namespace {
+namespace options_test {
 
 ParsedArguments Parse(std::vector<std::string> arguments) { return ParseArguments(arguments); }
 

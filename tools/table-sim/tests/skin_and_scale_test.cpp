@@ -18,7 +18,7 @@
 #include "vision/template_search.h"
 
 namespace yunfan::table_sim {
-namespace {
+namespace skin_and_scale_test {
 
 BgraImage Solid(int width, int height, const std::array<uint8_t, 3>& bgr) {
   BgraImage image;

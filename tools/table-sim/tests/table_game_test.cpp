@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace yunfan::table_sim {
-namespace {
+namespace table_game_test {
 
 using B = Button;
 

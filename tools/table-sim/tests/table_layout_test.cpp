@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace yunfan::table_sim {
-namespace {
+namespace table_layout_test {
 
 // Every rectangle has its picture's size, keeps the edge margin and stays
 // apart from every other by the picture gap.

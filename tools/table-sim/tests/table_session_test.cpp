@@ -5,7 +5,7 @@
 #include "tools/table-sim/tests/synthetic_pictures.h"
 
 namespace yunfan::table_sim {
-namespace {
+namespace table_session_test {
 
 class TableSimSession : public ::testing::Test {
  protected:

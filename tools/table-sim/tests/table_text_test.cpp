@@ -8,7 +8,7 @@
 #include "tools/table-sim/tests/synthetic_pictures.h"
 
 namespace yunfan::table_sim {
-namespace {
+namespace table_text_test {
 
 const TextLabel& Find(const std::vector<TextLabel>& labels, LabelKind kind, int seat = -1) {
   for (const TextLabel& label : labels) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace yunfan::table_sim {
-namespace {
+namespace window_tree_test {
 
 // Each decoy breaks exactly one mark of the real table and leaves the others
 // as they are, in both modes.

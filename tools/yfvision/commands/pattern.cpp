@@ -7,7 +7,7 @@
 namespace yunfan::yfvision {
 namespace {
 
-struct Words {
+struct PatternWords {
   std::string image, pattern;
   std::optional<std::string> background;
   int32_t percent = 0, tolerance = 0;
@@ -34,7 +34,7 @@ AnchoredPicture ShapeOfPattern(const Bytes& bytes, const std::string& path,
 }  // namespace
 
 CommandRunner DescribePattern(CLI::App& app) {
-  auto words = std::make_shared<Words>();
+  auto words = std::make_shared<PatternWords>();
   app.add_option("IMAGE", words->image, "image file searched")->required();
   app.add_option("PATTERN", words->pattern, "image file looked for")->required();
   app.add_option("--background", words->background,

@@ -9,7 +9,7 @@
 namespace yunfan::yfvision {
 namespace {
 
-struct Words {
+struct TextWords {
   std::string image, text;
   FontOptions font;
   int32_t tolerance = 0, percent = 0, backgroundPercent = 0;
@@ -29,7 +29,7 @@ std::optional<AnchoredPicture> CellToCentre(const TextStyle& style, bool centre)
 }  // namespace
 
 CommandRunner DescribeText(CLI::App& app) {
-  auto words = std::make_shared<Words>();
+  auto words = std::make_shared<TextWords>();
   app.add_option("IMAGE", words->image, "image file searched")->required();
   app.add_option("TEXT", words->text, "UTF-8 text looked for")->required();
   AddFontOptions(app, words->font);
