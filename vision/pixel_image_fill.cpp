@@ -1,8 +1,10 @@
 #include "vision/pixel_image_fill.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
 #include "bitmap/pixel_convert.h"
 
@@ -32,6 +34,31 @@ bool FillPixelImageFromRows(const ConstPixelRows& source, PixelImage& image) {
 bool FillPixelImage(const BgraView& source, PixelImage& image) {
   // Walked bottom-up, the order of the stored rows.
   return FillPixelImageFromRows(BottomUpRowsOf(source), image);
+}
+
+bool RefillPixelImage(const BgraView& source, BgraImage& last, PixelImage& image) {
+  const bool sameSize = !last.empty() && last.width == source.width &&
+                        last.height == source.height && image.width == source.width &&
+                        image.height == source.height && !image.empty();
+  if (!sameSize) {
+    last = {};
+    if (!FillPixelImage(source, image)) return false;
+    last = CopyOf(source);
+    return true;
+  }
+  const std::size_t rowBytes = last.stride();
+  const auto width = static_cast<std::size_t>(source.width);
+  for (int32_t y = 0; y < source.height; ++y) {
+    const uint8_t* now = source.row(y);
+    uint8_t* before = last.row(y);
+    if (std::memcmp(now, before, rowBytes) == 0) continue;
+    // Stored rows go bottom-up.
+    uint8_t* stored = image.pixels.data() + static_cast<std::size_t>(image.stride()) *
+                                                static_cast<std::size_t>(source.height - 1 - y);
+    NearestPalette256Indices({now, rowBytes}, {stored, width});
+    std::memcpy(before, now, rowBytes);
+  }
+  return true;
 }
 
 bool FillPixelImageFromBmp(std::span<const uint8_t> bmpFile, PixelImage& image) {

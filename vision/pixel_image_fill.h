@@ -17,6 +17,14 @@ namespace yunfan {
 // False, with `image` left unspecified, for an empty or malformed source.
 bool FillPixelImage(const BgraView& source, PixelImage& image);
 
+// Fills `image` as FillPixelImage does, converting only the rows in which
+// `source` differs from `last`, the pixels `image` was filled from the time
+// before; `last` then holds `source`'s pixels. A window that changes little
+// between passes costs a comparison of its rows instead of their conversion.
+// An empty `last`, or one of another size, has every row converted. Whoever
+// fills `image` by other means empties `last`.
+bool RefillPixelImage(const BgraView& source, BgraImage& last, PixelImage& image);
+
 // The same from rows of any depth the conversions take, bottom row first.
 bool FillPixelImageFromRows(const ConstPixelRows& source, PixelImage& image);
 

@@ -119,6 +119,7 @@ MatchPoint 识图3类::FindTemplateInWindow(std::span<const uint8_t> templateBmp
   ImageLibrary& library = ImageLibrary::Get();
   PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));
   SearchCaches& caches = library.Caches();
+  caches.templateWindowSource = {};
   const bool captured = GrabRegionForSearch({window, left, top, width, height, fromWindow},
                                             caches.templateWindowCapture);
   return FindInWindowCapture(caches, templateBmp, captured, left, top);
@@ -132,7 +133,7 @@ bool 识图3类::FindTemplatesInWindow(std::span<const std::span<const uint8_t>>
   SearchCaches& caches = library.Caches();
   const bool captured = GrabRegion({window, 0, 0, 0, 0, fromWindow}, [&](const BgraView& shown) {
     if (see) see(shown);
-    return FillPixelImage(shown, caches.templateWindowCapture);
+    return RefillPixelImage(shown, caches.templateWindowSource, caches.templateWindowCapture);
   });
   for (std::size_t i = 0; i < templates.size(); ++i)
     found(i, FindInWindowCapture(caches, templates[i], captured, 0, 0));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/bgra_image.h"
 #include "vision/colour_pattern.h"
 #include "vision/pixel_image.h"
 #include "vision/template_cache.h"
@@ -28,6 +29,9 @@ struct ColourPatternCache {
 struct SearchCaches {
   TemplateCache windowTemplates;     // FindTemplateInWindow
   PixelImage templateWindowCapture;  // storage reused by every capture
+  // What a pass last filled templateWindowCapture from (RefillPixelImage);
+  // emptied when a single search fills it.
+  BgraImage templateWindowSource;
 
   ColourSearchState colourInWindow;  // FindColourInWindow
   PixelImage colourWindowCapture;

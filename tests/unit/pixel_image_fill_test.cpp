@@ -87,6 +87,42 @@ TEST_P(PixelImageFillTest, ReusedStorageGivesFreshBytes) {
   EXPECT_EQ(fresh.pixels, BitmapObjectBytes(BmpFileOf(pixels)));
 }
 
+// A frame with one pixel of row y at column x given another colour.
+BgraImage WithPixelChanged(BgraImage image, int32_t x, int32_t y) {
+  image.row(y)[4 * x] ^= 0x80;
+  return image;
+}
+
+// A refill converts only the changed rows, so each step checks it against a
+// fresh fill: the same frame again, a change in the top row and in the last
+// pixel of the bottom row, a frame new everywhere, another size, and the
+// image filled by other means with the remembered pixels dropped.
+TEST_P(PixelImageFillTest, RefillGivesTheBytesOfAFreshFill) {
+  const auto [width, height] = GetParam();
+  const BgraImage frame = Pixels(width, height, 0);
+  PixelImage image;
+  BgraImage last;
+  const auto expectFreshBytes = [&](const BgraImage& shown, const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(RefillPixelImage(shown.view(), last, image));
+    PixelImage fresh;
+    ASSERT_TRUE(FillPixelImage(shown.view(), fresh));
+    EXPECT_EQ(image.width, shown.width);
+    EXPECT_EQ(image.height, shown.height);
+    EXPECT_EQ(image.pixels, fresh.pixels);
+    EXPECT_EQ(last.pixels, shown.pixels);
+  };
+  expectFreshBytes(frame, "first");
+  expectFreshBytes(frame, "the same again");
+  expectFreshBytes(WithPixelChanged(frame, 0, 0), "top row");
+  expectFreshBytes(WithPixelChanged(frame, width - 1, height - 1), "bottom row's last pixel");
+  expectFreshBytes(Pixels(width, height, 9), "new everywhere");
+  expectFreshBytes(Pixels(width + 1, height + 2, 3), "another size");
+  ASSERT_TRUE(FillPixelImage(Pixels(width, height, 5).view(), image));
+  last = {};
+  expectFreshBytes(frame, "filled by other means");
+}
+
 TEST(PixelImageFill, RefusesWhatHoldsNoPixels) {
   PixelImage image;
   const uint8_t pixel[4] = {};
@@ -96,7 +132,10 @@ TEST(PixelImageFill, RefusesWhatHoldsNoPixels) {
   EXPECT_FALSE(FillPixelImageFromBmp({}, image));
   const std::vector<uint8_t> notBmp(100, 'x');
   EXPECT_FALSE(FillPixelImageFromBmp(notBmp, image));
+  BgraImage last;
+  EXPECT_FALSE(RefillPixelImage({}, last, image));
+  EXPECT_TRUE(last.empty());
 }
 
-}  // namespace
+}  // namespace pixel_image_fill_test
 }  // namespace yunfan
