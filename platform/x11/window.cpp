@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/saturate.h"
 #include "platform/x11/display.h"
 #include "platform/x11/window_tree.h"
 #include "platform/x11/window_watch.h"
@@ -159,6 +160,8 @@ WindowHandle DesktopWindow() {
 std::optional<Rect> ClientRect(WindowHandle window) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;
+  if (const auto known = x11::CurrentlyKnownWindow(XWindowOf(window)))
+    return Rect{0, 0, known->width, known->height};
   const auto attributes = AttributesOf(display, XWindowOf(window));
   if (!attributes) return std::nullopt;
   return Rect{0, 0, attributes->width, attributes->height};
@@ -167,6 +170,9 @@ std::optional<Rect> ClientRect(WindowHandle window) {
 std::optional<Point> ClientToScreen(WindowHandle window, Point client) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XTranslateCoordinates")) return std::nullopt;
+  if (const auto known = x11::CurrentlyKnownWindow(XWindowOf(window)))
+    return Point{SaturateToInt32(int64_t{known->rootOrigin.x} + client.x),
+                 SaturateToInt32(int64_t{known->rootOrigin.y} + client.y)};
   ErrorTrap trap(display);
   int x = 0, y = 0;
   Window child = 0;
@@ -197,6 +203,7 @@ bool IsMinimised(WindowHandle window) {
 bool IsVisible(WindowHandle window) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return false;
+  if (const auto known = x11::CurrentlyKnownWindow(XWindowOf(window))) return known->viewable;
   const auto attributes = AttributesOf(display, XWindowOf(window));
   return attributes && attributes->map_state == IsViewable;
 }
@@ -241,7 +248,8 @@ std::optional<uint32_t> WatchedOwner(WindowHandle window) {
 std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;
-  if (!AttributesOf(display, XWindowOf(window))) return std::nullopt;
+  if (!x11::CurrentlyKnownWindow(XWindowOf(window)) && !AttributesOf(display, XWindowOf(window)))
+    return std::nullopt;
   return 100;
 }
 
