@@ -27,4 +27,9 @@ function(yf_test_binary target)
                             <filesystem> <fstream> <functional> <optional> <random> <set> <string> <thread>
                             <vector>)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  # The tests' own code needs no more than light optimisation; the libraries
+  # they test keep their build's.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
 endfunction()
