@@ -88,12 +88,18 @@ constexpr std::size_t kAnchorValues = 16;
 // shows it and the fewer of the template's pixels have it.
 using Rarity = std::array<int64_t, 256>;
 
-// The pixels anchors are chosen from: for each of the template's rarest
-// values, its first and last pixel in stored order (the lowest and the
-// highest) and its leftmost and rightmost one, which lie farthest apart.
-// Fills in the rarity of the template's values.
-std::vector<Anchor> AnchorCandidates(const ByteRows& templ, const ValueSample& sample,
-                                     Rarity& rarity) {
+// What anchors are chosen from that depends on the template alone: each
+// value it holds, how many of the pixels looked at have it, and its first
+// and last pixel in stored order (the lowest and the highest) and its
+// leftmost and rightmost one, which lie farthest apart.
+struct TemplateValue {
+  uint8_t value = 0;
+  int64_t count = 0;
+  std::array<Anchor, 4> places;  // first, last, leftmost, rightmost
+};
+using TemplateValues = std::vector<TemplateValue>;
+
+TemplateValues ValuesOf(const ByteRows& templ) {
   const int64_t pixels = int64_t{templ.width} * templ.height;
   const auto step = static_cast<int32_t>(std::min<int64_t>(
       templ.height, (pixels + kTemplatePixelsLooked - 1) / kTemplatePixelsLooked));
@@ -120,27 +126,91 @@ std::vector<Anchor> AnchorCandidates(const ByteRows& templ, const ValueSample& s
       if (c > right[v].column) right[v] = place;
     }
   }
-  std::vector<uint8_t> values;
+  TemplateValues values;
   for (std::size_t v = 0; v < 256; ++v) {
     if (!seen[v]) continue;
-    values.push_back(static_cast<uint8_t>(v));
-    const int64_t inTemplate = int64_t{counts[0][v]} + counts[1][v] + counts[2][v] + counts[3][v];
-    rarity[v] = (sample.counts[v] + 1) * inTemplate;
+    TemplateValue& entry = values.emplace_back();
+    entry.value = static_cast<uint8_t>(v);
+    entry.count = int64_t{counts[0][v]} + counts[1][v] + counts[2][v] + counts[3][v];
+    std::size_t i = 0;
+    for (const Place& place : {first[v], last[v], left[v], right[v]})
+      entry.places[i++] = {place.row, place.column, entry.value};
   }
-  const std::size_t kept = std::min(values.size(), kAnchorValues);
-  std::ranges::partial_sort(values, values.begin() + static_cast<std::ptrdiff_t>(kept),
-                            [&](uint8_t a, uint8_t b) { return rarity[a] < rarity[b]; });
+  return values;
+}
+
+// A pass searches the same pictures every time: their values are kept, on
+// each thread, with a copy of their rows, which tells a template again
+// whatever memory it lies in.
+class KeptTemplateValues {
+ public:
+  const TemplateValues& Of(const ByteRows& templ) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (Holds(*it, templ)) {
+        std::rotate(kept_.begin(), it, it + 1);  // the latest first
+        return kept_.front().values;
+      }
+    if (kept_.size() == kKeptAtMost) kept_.pop_back();
+    Kept entry{templ.width, templ.height, {}, ValuesOf(templ)};
+    const auto width = static_cast<std::size_t>(templ.width);
+    entry.bytes.resize(width * static_cast<std::size_t>(templ.height));
+    for (int32_t r = 0; r < templ.height; ++r)
+      std::memcpy(entry.bytes.data() + width * static_cast<std::size_t>(r), templ.row(r), width);
+    kept_.insert(kept_.begin(), std::move(entry));
+    return kept_.front().values;
+  }
+
+ private:
+  static constexpr std::size_t kKeptAtMost = 32;
+  struct Kept {
+    int32_t width, height;
+    std::vector<uint8_t> bytes;  // the rows, unpadded
+    TemplateValues values;
+  };
+
+  static bool Holds(const Kept& kept, const ByteRows& templ) {
+    if (kept.width != templ.width || kept.height != templ.height) return false;
+    const auto width = static_cast<std::size_t>(templ.width);
+    for (int32_t r = 0; r < templ.height; ++r)
+      if (std::memcmp(kept.bytes.data() + width * static_cast<std::size_t>(r), templ.row(r),
+                      width) != 0)
+        return false;
+    return true;
+  }
+
+  std::vector<Kept> kept_;
+};
+
+const TemplateValues& KeptValuesOf(const ByteRows& templ) {
+  thread_local KeptTemplateValues kept;
+  return kept.Of(templ);
+}
+
+// The pixels anchors are chosen from: the places of the template's rarest
+// values. Fills in the rarity of the template's values.
+std::vector<Anchor> AnchorCandidates(const TemplateValues& values, const ValueSample& sample,
+                                     Rarity& rarity) {
+  std::vector<const TemplateValue*> order;
+  order.reserve(values.size());
+  for (const TemplateValue& entry : values) {
+    rarity[entry.value] = (sample.counts[entry.value] + 1) * entry.count;
+    order.push_back(&entry);
+  }
+  const std::size_t kept = std::min(order.size(), kAnchorValues);
+  std::ranges::partial_sort(order, order.begin() + static_cast<std::ptrdiff_t>(kept),
+                            [&](const TemplateValue* a, const TemplateValue* b) {
+                              return rarity[a->value] < rarity[b->value];
+                            });
   std::vector<Anchor> candidates;
   for (std::size_t i = 0; i < kept; ++i) {
-    const uint8_t v = values[i];
     const std::size_t ofValue = candidates.size();
-    for (const Place& place : {first[v], last[v], left[v], right[v]}) {
+    for (const Anchor& place : order[i]->places) {
       const auto samePlace = [&](const Anchor& a) {
         return a.row == place.row && a.column == place.column;
       };
       if (std::none_of(candidates.begin() + static_cast<std::ptrdiff_t>(ofValue), candidates.end(),
                        samePlace))
-        candidates.push_back({place.row, place.column, v});
+        candidates.push_back(place);
     }
   }
   return candidates;
@@ -185,7 +255,7 @@ struct AnchorChoice {
 AnchorChoice ChooseAnchors(const ByteRows& image, const ByteRows& templ) {
   const ValueSample sample = SampleImage(image);
   Rarity rarity;
-  const std::vector<Anchor> candidates = AnchorCandidates(templ, sample, rarity);
+  const std::vector<Anchor> candidates = AnchorCandidates(KeptValuesOf(templ), sample, rarity);
   AnchorChoice choice;
   for (std::size_t i = 0; i < choice.anchors.size(); ++i) {
     const std::span<const Anchor> chosen(choice.anchors.data(), i);

@@ -283,6 +283,22 @@ TEST(TemplateSearch, LowestCopyWinsThenLeftmost) {
   }
 }
 
+// What the search learns of a template is kept between calls; a template
+// rewritten in place, at the same size, is searched for as it is now.
+TEST(TemplateSearch, ATemplateRewrittenInPlaceIsSearchedForAsItIsNow) {
+  std::mt19937 random(11);
+  Picture templ(24, 9);
+  templ.FillRandom(random, 6);
+  Picture image(200, 60);
+  image.FillRandom(random, 6);
+  EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), std::nullopt);
+  for (int32_t y = 0; y < templ.height(); ++y)
+    for (int32_t x = 0; x < templ.width(); ++x)
+      templ.at(x, y) = static_cast<uint8_t>(x * 9 + y + 1);
+  image.Paste(templ, 120, 30);
+  EXPECT_EQ(FindFirstTemplate(image.rows(), templ.rows()), (Point{120, 30}));
+}
+
 TEST(TemplateSearch, PaddingNeverTakesPart) {
   // The padding holds the template's values: matches through it would be
   // found if padding counted, in the image or in the template.
@@ -348,5 +364,5 @@ TEST(TemplateSearch, AppendsToWhatTheListHolds) {
   EXPECT_EQ(found, (std::vector<Point>{{9, 9}, {0, 0}, {1, 0}}));
 }
 
-}  // namespace
+}  // namespace template_search_test
 }  // namespace yunfan
