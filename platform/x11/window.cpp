@@ -98,9 +98,13 @@ Window XWindowOf(WindowHandle window) { return static_cast<Window>(window.value(
 
 // The root's child that holds the window: a window manager's frame when there
 // is one. std::nullopt when the window is dead, or is the root itself.
-std::optional<Window> TopLevelOf(Display* display, Window window) {
+// Every window on the way, the window itself first, is added to `chain`
+// when given.
+std::optional<Window> TopLevelOf(Display* display, Window window,
+                                 std::vector<Window>* chain = nullptr) {
   const Window root = DefaultRootWindow(display);
   for (Window current = window; current != root;) {
+    if (chain != nullptr) chain->push_back(current);
     const auto parent = ParentOf(display, current);
     if (!parent || *parent == None) return std::nullopt;
     if (*parent == root) return current;
@@ -256,11 +260,17 @@ std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
 std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& area) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XQueryTree")) return {};
+  // Kept while nothing it read has changed: the window's ancestry, the
+  // root's children and the names of those that cover.
+  const x11::CoveringKey key{XWindowOf(window), area};
+  if (auto kept = x11::KeptCovering(key)) return std::move(*kept);
+  const uint64_t generation = x11::LookupGeneration();
+  std::vector<Window> read{DefaultRootWindow(display)};
   std::optional<Window> own;
   std::vector<Window> topFirst;
   {
     ErrorTrap trap(display);
-    own = TopLevelOf(display, XWindowOf(window));
+    own = TopLevelOf(display, XWindowOf(window), &read);
     if (trap.failed("XQueryTree")) return {};
     if (own) topFirst = ChildrenTopFirst(display, DefaultRootWindow(display));
   }
@@ -284,12 +294,14 @@ std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& are
     overlapping.push_back(sibling);
     rects.push_back(rect);
   }
-  const std::vector<Window> clients = x11::ClientWindowsOf(display, overlapping);
+  const std::vector<Window> clients = x11::ClientWindowsOf(display, overlapping, &read);
   const std::vector<x11::WindowNames> names = x11::NamesOf(display, clients);
+  read.insert(read.end(), clients.begin(), clients.end());
   std::vector<CoveringWindow> covering;
   for (std::size_t i = 0; i < clients.size(); ++i)
     covering.push_back({WindowHandle(clients[i]), names[i].title.value_or(""),
                         names[i].className.value_or(""), rects[i]});
+  x11::KeepCovering(key, covering, read, generation);
   return covering;
 }
 
