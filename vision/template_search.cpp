@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -139,9 +140,9 @@ TemplateValues ValuesOf(const ByteRows& templ) {
   return values;
 }
 
-// A pass searches the same pictures every time: their values are kept, on
-// each thread, with a copy of their rows, which tells a template again
-// whatever memory it lies in.
+// A pass searches the same pictures every time: their values are kept, with
+// a copy of their rows, which tells a template again whatever memory it lies
+// in.
 class KeptTemplateValues {
  public:
   const TemplateValues& Of(const ByteRows& templ) {
@@ -181,11 +182,6 @@ class KeptTemplateValues {
   std::vector<Kept> kept_;
 };
 
-const TemplateValues& KeptValuesOf(const ByteRows& templ) {
-  thread_local KeptTemplateValues kept;
-  return kept.Of(templ);
-}
-
 // The pixels anchors are chosen from: the places of the template's rarest
 // values. Fills in the rarity of the template's values.
 std::vector<Anchor> AnchorCandidates(const TemplateValues& values, const ValueSample& sample,
@@ -214,6 +210,19 @@ std::vector<Anchor> AnchorCandidates(const TemplateValues& values, const ValueSa
     }
   }
   return candidates;
+}
+
+// The candidates from the kept values of the template. Threads search the
+// same pictures, so one store serves them all, behind a lock. It is never
+// destroyed: a search running while the process ends finds it whole (and
+// MinGW frees a thread's thread_local storage before its destructors run,
+// so it cannot be a thread's own).
+std::vector<Anchor> KeptAnchorCandidates(const ByteRows& templ, const ValueSample& sample,
+                                         Rarity& rarity) {
+  static std::mutex mutex;
+  static auto* const kept = new KeptTemplateValues;
+  std::lock_guard lock(mutex);
+  return AnchorCandidates(kept->Of(templ), sample, rarity);
 }
 
 // How far apart two template pixels lie: the larger of the row and column
@@ -255,7 +264,7 @@ struct AnchorChoice {
 AnchorChoice ChooseAnchors(const ByteRows& image, const ByteRows& templ) {
   const ValueSample sample = SampleImage(image);
   Rarity rarity;
-  const std::vector<Anchor> candidates = AnchorCandidates(KeptValuesOf(templ), sample, rarity);
+  const std::vector<Anchor> candidates = KeptAnchorCandidates(templ, sample, rarity);
   AnchorChoice choice;
   for (std::size_t i = 0; i < choice.anchors.size(); ++i) {
     const std::span<const Anchor> chosen(choice.anchors.data(), i);
