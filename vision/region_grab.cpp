@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "bitmap/bgra_crop.h"
+#include "bitmap/window_region.h"
 #include "core/saturate.h"
 #include "platform/grab.h"
 #include "platform/window.h"
@@ -55,21 +55,6 @@ std::optional<ScreenRect> ScreenRectOf(const Region& region, ClientCut cut) {
   return rect;
 }
 
-bool GrabFromWindow(const Region& region, const RegionConsumer& use) {
-  if (platform::IsMinimised(region.window) || !platform::IsVisible(region.window)) return false;
-  bool filled = false;
-  platform::GrabWindow(
-      region.window, [&](const BgraView& shown, const platform::WindowPlacement& place) {
-        const auto client = platform::ClientRect(region.window);
-        if (!client) return;
-        BgraImage storage;
-        const auto part = ClientRegionOf(shown, ClientOffsetIn(place), *client, region.left,
-                                         region.top, region.width, region.height, storage);
-        filled = part && use(*part);
-      });
-  return filled;
-}
-
 bool GrabFromScreen(const Region& region, const RegionConsumer& use) {
   const auto rect = ScreenRectOf(region, ClientCut::kCutToClientArea);
   if (!rect) return false;
@@ -83,7 +68,9 @@ bool GrabFromScreen(const Region& region, const RegionConsumer& use) {
 }  // namespace
 
 bool GrabRegion(const Region& region, const RegionConsumer& use) {
-  return region.fromWindow ? GrabFromWindow(region, use) : GrabFromScreen(region, use);
+  return region.fromWindow ? GrabWindowRegion(region.window, region.left, region.top, region.width,
+                                              region.height, use)
+                           : GrabFromScreen(region, use);
 }
 
 bool GrabRegionForSearch(const Region& region, PixelImage& image) {

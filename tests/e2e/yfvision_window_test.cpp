@@ -48,7 +48,8 @@ TEST(YfvisionWindowTest, WindowCaptureAndClick) {
     std::vector<std::string> arguments{"capture", out, "--window", frame, "--rect",
                                        "0",       "0", "40",       "30"};
     if (std::string(source) == "--from-window") arguments.push_back(source);
-    ASSERT_EQ(Yfvision(arguments).code, 0);
+    const Outcome captureOutcome = Yfvision(arguments);
+    ASSERT_EQ(captureOutcome.code, 0) << captureOutcome.err;
     新位图操作类 captured;
     ASSERT_TRUE(captured.LoadFromBmpFile(out));
     EXPECT_EQ(captured.GetWidth(), 40);
