@@ -1,13 +1,12 @@
 #include "bitmap/bmp_encoder.h"
 
+#include "bitmap/dib_records.h"
 #include "core/dib_stride.h"
 #include "core/little_endian.h"
 
 namespace yunfan {
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kPixelsPerMetre = 3780;
 
 }  // namespace

@@ -65,8 +65,6 @@ void PutRaw(const PixelRows& rows, int32_t column, int32_t row, uint32_t raw) {
   }
 }
 
-bool HasColourTable(uint16_t bits) { return bits <= 8; }
-
 }  // namespace
 
 ColourRef ReadColourAt(const ConstPixelRows& rows, int32_t column, int32_t row) {

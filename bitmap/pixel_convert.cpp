@@ -19,10 +19,6 @@ namespace {
 // cleared.
 using Colour = BgraPixel;
 
-constexpr Colour MakeColour(uint8_t blue, uint8_t green, uint8_t red) {
-  return BgraPixel::FromRgb(red, green, blue);
-}
-
 constexpr Colour kNoColour{0xFFFFFFFF};  // never a cleared pixel, so it matches nothing
 
 // Rows are converted in pieces of this many pixels through a buffer on the
@@ -33,8 +29,6 @@ constexpr int32_t kPiecePixels = 256;
 bool IsKnownDepth(uint16_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
-
-bool HasColourTable(uint16_t bits) { return bits <= 8; }
 
 uint64_t RowBytes(int32_t width, uint16_t bits) {
   return (static_cast<uint64_t>(width) * bits + 7) / 8;
@@ -80,7 +74,7 @@ TableColours ColoursOfTable(std::span<const uint8_t> table, uint16_t bits) {
 
 Colour ReadPixel16(const uint8_t* pixel) {
   const uint32_t word = pixel[0] | static_cast<uint32_t>(pixel[1]) << 8;
-  return MakeColour(BlueOf555(word), GreenOf555(word), RedOf555(word));
+  return BgraPixel::FromRgb(RedOf555(word), GreenOf555(word), BlueOf555(word));
 }
 
 // Indices of sub-byte depths are packed from the most significant bit down.

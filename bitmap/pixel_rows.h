@@ -24,6 +24,9 @@ struct BasicPixelRows {
   Byte* row(int32_t i) const { return first + stride * static_cast<std::ptrdiff_t>(i); }
 };
 
+// Pixels of 1, 4 and 8 bits are indices into a colour table.
+inline bool HasColourTable(uint16_t bits) { return bits <= 8; }
+
 using PixelRows = BasicPixelRows<uint8_t>;
 using ConstPixelRows = BasicPixelRows<const uint8_t>;
 

@@ -7,6 +7,12 @@ option(YF_WARNINGS_AS_ERRORS "Treat warnings in our code as errors" OFF)
 if(YF_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
+# In a unity build every source file is included by the unit's file, so GCC
+# takes a class of a file's anonymous namespace, used by a class outside it,
+# for a header's mistake.
+if(YF_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(YF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

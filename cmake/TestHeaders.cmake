@@ -17,16 +17,15 @@ if(YF_BUILD_TESTS AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
-# A test binary: the headers every test file starts with, parsed once, and
-# its files compiled a dozen to a unit, so what they share (GoogleTest's
-# templates, the helpers of the support code) is compiled once a unit instead
-# of once a file. Each test file keeps its helpers in a namespace named after
-# the file, so the files of a unit never meet.
+# A test binary: the headers every test file starts with, parsed once. Its
+# files are compiled a dozen to a unit like every target's (YF_UNITY_BUILD),
+# so what they share (GoogleTest's templates, the helpers of the support
+# code) is compiled once a unit; each test file keeps its helpers in a
+# namespace named after the file, so the files of a unit never meet.
 function(yf_test_binary target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <array> <chrono> <cstdint>
                             <filesystem> <fstream> <functional> <optional> <random> <set> <string> <thread>
                             <vector>)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   # The tests' own code needs no more than light optimisation; the libraries
   # they test keep their build's.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,6 +21,12 @@ struct PatternPoint {
   int32_t value = 0;
   friend bool operator==(const PatternPoint&, const PatternPoint&) = default;
 };
+
+// Whether an image value matches a pattern value: the two differ by at most
+// the tolerance.
+inline bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
+  return std::abs(value - other) <= tolerance;
+}
 
 // The widest and highest picture a colour pattern is built from. Every pixel
 // becomes a point of 12 bytes, so a picture at the decoder's size cap would

@@ -1,15 +1,10 @@
 #include "vision/colour_pattern_explain.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace yunfan {
 namespace {
-
-bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
-  return std::abs(value - other) <= tolerance;
-}
 
 // The anchor positions at which the whole pattern lies inside the image, as
 // columns and stored rows.

@@ -22,10 +22,6 @@
 namespace yunfan {
 namespace {
 
-bool IsNear(int64_t value, int64_t other, int32_t tolerance) {
-  return std::abs(value - other) <= tolerance;
-}
-
 // ---------------------------------------------------------------------------
 // The plain search: every candidate, every point, addressed as pixel bytes.
 

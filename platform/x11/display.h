@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace yunfan::platform::x11 {
 
@@ -61,5 +63,12 @@ struct XFreeDeleter {
     if (data != nullptr) XFree(data);
   }
 };
+
+// A graphics context, freed on every path.
+struct GcDeleter {
+  Display* display;
+  void operator()(GC gc) const { XFreeGC(display, gc); }
+};
+using GcPtr = std::unique_ptr<std::remove_pointer_t<GC>, GcDeleter>;
 
 }  // namespace yunfan::platform::x11

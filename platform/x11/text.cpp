@@ -24,12 +24,6 @@ using x11::ErrorTrap;
 
 constexpr int32_t kDefaultDpi = 96;
 
-struct GcDeleter {
-  Display* display;
-  void operator()(GC gc) const { XFreeGC(display, gc); }
-};
-using GcPtr = std::unique_ptr<std::remove_pointer_t<GC>, GcDeleter>;
-
 struct XrmDatabaseDeleter {
   void operator()(XrmDatabase database) const { XrmDestroyDatabase(database); }
 };
@@ -141,7 +135,8 @@ bool DrawTextOnWindow(WindowHandle window, int32_t x, int32_t y, std::string_vie
   values.foreground = PixelOf(*attributes.visual, colour);
   // On the root the text goes over the windows, as on the Win32 screen.
   values.subwindow_mode = window ? ClipByChildren : IncludeInferiors;
-  GcPtr gc(XCreateGC(display, target, GCForeground | GCSubwindowMode, &values), GcDeleter{display});
+  x11::GcPtr gc(XCreateGC(display, target, GCForeground | GCSubwindowMode, &values),
+                x11::GcDeleter{display});
   const std::vector<XRectangle> runs = LitRuns(*grid, x, y);
   if (!runs.empty())
     XFillRectangles(display, target, gc.get(), const_cast<XRectangle*>(runs.data()),

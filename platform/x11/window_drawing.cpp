@@ -14,11 +14,6 @@
 namespace yunfan::platform {
 namespace {
 
-struct GcDeleter {
-  Display* display;
-  void operator()(GC gc) const { XFreeGC(display, gc); }
-};
-
 // An XImage over our own buffer: destroying it must not free the buffer.
 struct BorrowedImageDeleter {
   void operator()(XImage* image) const {
@@ -72,8 +67,7 @@ bool DrawOnWindow(WindowHandle window, const Bgr24Image& image) {
   }
 
   x11::ErrorTrap trap(display);
-  std::unique_ptr<std::remove_pointer_t<GC>, GcDeleter> gc(XCreateGC(display, target, 0, nullptr),
-                                                           GcDeleter{display});
+  x11::GcPtr gc(XCreateGC(display, target, 0, nullptr), x11::GcDeleter{display});
   if (trap.failed("XCreateGC")) return false;
   XPutImage(display, target, gc.get(), put.get(), 0, 0, 0, 0, static_cast<unsigned>(image.width),
             static_cast<unsigned>(image.height));
