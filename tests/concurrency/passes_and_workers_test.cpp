@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -119,6 +120,43 @@ TEST(PassesAndWorkersTest, RunTogetherOverOneStateAndAreJoinedBeforeItGoes) {
   }
 }
 
+// Whether `count` pieces of work are under way at once within a while.
+bool MeetWithin(std::atomic<int>& arrived, int count) {
+  arrived.fetch_add(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (arrived.load() < count && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  return arrived.load() >= count;
+}
+
+// Pieces started together run side by side, even on threads kept from
+// earlier work; pieces one after another reuse the threads that are done.
+TEST(PassesAndWorkersTest, WorkRunsSideBySideOnThreadsKeptForTheNext) {
+  WorkerThreads workers;
+  constexpr int kTogether = 3;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> arrived{0}, met{0}, done{0};
+    for (int i = 0; i < kTogether; ++i)
+      workers.Start([&] {
+        met.fetch_add(MeetWithin(arrived, kTogether) ? 1 : 0);
+        done.fetch_add(1);
+      });
+    while (done.load() < kTogether) std::this_thread::yield();
+    EXPECT_EQ(met.load(), kTogether) << "a piece waited behind another";
+  }
+  for (int i = 0; i < 50; ++i) {
+    std::atomic<bool> done{false};
+    workers.Start([&] { done.store(true); });
+    while (!done.load()) std::this_thread::yield();
+  }
+  // A thread is back waiting moments after its work: a later piece may come
+  // sooner and get a new one, but not every time.
+  EXPECT_LT(workers.ThreadCount(), 10u);
+  workers.StopAndJoin();
+  EXPECT_EQ(workers.ThreadCount(), 0u);
+}
+
 TEST(PassesAndWorkersTest, NothingStartsOnceStopped) {
   WorkerThreads workers;
   std::atomic<int> ran{0};
@@ -130,5 +168,5 @@ TEST(PassesAndWorkersTest, NothingStartsOnceStopped) {
   EXPECT_EQ(ran.load(), before);
 }
 
-}  // namespace
+}  // namespace passes_and_workers_test
 }  // namespace yunfan
