@@ -42,6 +42,11 @@ endif()
 # Native builds link with LLVM's linker where it is installed: the test
 # binaries link in well under half the time.
 if(NOT CMAKE_CROSSCOMPILING)
+  # A program takes from a static library whole object files, and in a unity
+  # build an object holds a dozen source files: the released programs keep
+  # only the functions they reach.
+  add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+  add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections>)
   find_program(YF_LLD ld.lld)
   if(YF_LLD)
     add_link_options(-fuse-ld=lld)
