@@ -11,9 +11,10 @@ namespace yunfan {
 
 bool GrabWindowRegion(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
                       const std::function<bool(const BgraView&)>& use) {
-  // The client rectangle is asked first: for a window that is gone it is
-  // what records the system's reason.
-  if (!platform::ClientRect(window)) return false;
+  // Asked first: for a window that is gone it is what records the system's
+  // reason.
+  const auto client = platform::ClientRect(window);
+  if (!client) return false;
   if (platform::IsMinimised(window)) {
     RecordFailure("GrabWindow", "the window is minimised");
     return false;
@@ -24,8 +25,6 @@ bool GrabWindowRegion(WindowHandle window, int32_t x, int32_t y, int32_t width, 
   }
   bool taken = false;
   platform::GrabWindow(window, [&](const BgraView& shown, const platform::WindowPlacement& place) {
-    const auto client = platform::ClientRect(window);
-    if (!client) return;
     BgraImage storage;
     const auto region =
         ClientRegionOf(shown, ClientOffsetIn(place), *client, x, y, width, height, storage);
