@@ -1,13 +1,12 @@
 #include "tests/support/bot_program.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
-#include "platform/grab.h"
 #include "platform/main_window.h"
 #include "tests/support/scoped_variable.h"
+#include "tests/support/shown_client_area.h"
 #include "tests/support/table_sim.h"
 
 #ifndef _WIN32
@@ -70,21 +69,7 @@ void BotProgram::Click(Point control) {
   std::this_thread::sleep_for(300ms);
 }
 
-BgraImage BotProgram::ClientScreenshot() const {
-  BgraImage shot;
-  const auto client = platform::ClientRect(window_);
-  const auto origin = platform::ClientToScreen(window_, {0, 0});
-  if (!client || !origin) return shot;
-  platform::GrabScreen(origin->x, origin->y, client->right, client->bottom,
-                       [&shot](const BgraView& view) {
-                         shot.width = view.width;
-                         shot.height = view.height;
-                         shot.pixels.resize(shot.stride() * static_cast<std::size_t>(view.height));
-                         for (int32_t y = 0; y < view.height; ++y)
-                           std::memcpy(shot.row(y), view.row(y), shot.stride());
-                       });
-  return shot;
-}
+BgraImage BotProgram::ClientScreenshot() const { return SteadyClientArea(window_); }
 
 // Alt+F4, which Wine or the window manager turns into a close; on a bare X
 // server nothing does, and the window is asked to close instead. The window

@@ -21,7 +21,7 @@ inline constexpr Point kFivePlayerRadio{26, 32}, kTongbiRadio{30, 128}, kGrabBan
 // On the usage label, where a click does nothing but give the window the
 // focus.
 inline constexpr Point kUsageLabel{200, 280};
-}
+}  // namespace control_point
 
 // The bot program, started for one test and closed by it, driven as a person
 // would: xdotool moves the pointer and clicks its controls.
@@ -58,7 +58,7 @@ class BotProgram {
 
   void Click(Point control);
 
-  // What the screen shows of the window's client area.
+  // What the screen shows of the window's client area, once it is steady.
   BgraImage ClientScreenshot() const;
 
   // Closes the window as a person would and waits for the program to end:

@@ -5,11 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <vector>
 
-#include "core/bgra_image.h"
-#include "platform/grab.h"
-#include "platform/window.h"
+#include "tests/support/shown_client_area.h"
 
 namespace yunfan::testing_support {
 namespace {
@@ -36,36 +33,6 @@ void ReportNotReady(ChildProcess& process, const std::string& logPath) {
   for (std::string line; std::getline(log, line);) std::fprintf(stderr, "  %s\n", line.c_str());
 }
 
-// The window's client area as the screen shows it, 32 bits a pixel; empty
-// when it cannot be read.
-std::vector<uint8_t> ShownClientArea(WindowHandle window) {
-  const auto rect = platform::ClientRect(window);
-  const auto corner = platform::ClientToScreen(window, {0, 0});
-  std::vector<uint8_t> shown;
-  if (!rect || !corner) return shown;
-  platform::GrabScreen(corner->x, corner->y, rect->right - rect->left, rect->bottom - rect->top,
-                       [&](const BgraView& view) {
-                         const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 4;
-                         for (int32_t y = 0; y < view.height; ++y)
-                           shown.insert(shown.end(), view.row(y), view.row(y) + rowBytes);
-                       });
-  return shown;
-}
-
-// A loaded machine puts a window's first paint on the screen a while after
-// the paint: waits until two looks a moment apart agree, or `limit` passes
-// (a table that plays its rounds may change meanwhile, and then it goes on).
-void WaitUntilShownSteady(WindowHandle window, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::vector<uint8_t> before = ShownClientArea(window);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    std::vector<uint8_t> now = ShownClientArea(window);
-    if (!now.empty() && now == before) return;
-    before = std::move(now);
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
@@ -89,7 +56,8 @@ std::unique_ptr<TableSim> TableSim::Start(std::vector<std::string> arguments) {
   sim->gameFrame_ = WindowHandle(static_cast<std::uintptr_t>(ready.front()["window"].number()));
   sim->processId_ = static_cast<uint32_t>(ready.front()["process"].number());
   SettleDisplay();
-  WaitUntilShownSteady(sim->gameFrame_, 5s);
+  // Tests compare what the screen shows, which has the first paint only later.
+  SteadyClientArea(sim->gameFrame_);
   return sim;
 }
 

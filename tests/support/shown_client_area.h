@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include "core/bgra_image.h"
+#include "core/handles.h"
+
+namespace yunfan::testing_support {
+
+// What the screen shows of the window's client area, once two looks a moment
+// apart agree: a loaded machine puts a paint on the screen a while after it
+// was made. When `limit` passes first (a window that keeps changing), the
+// last look. Empty when the window cannot be read.
+BgraImage SteadyClientArea(WindowHandle window,
+                           std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+}  // namespace yunfan::testing_support
