@@ -21,6 +21,21 @@ BgraImage ClientAreaOnScreen(WindowHandle window) {
 
 }  // namespace
 
+std::string WhatHidesClientArea(WindowHandle window) {
+  if (platform::IsMinimised(window)) return "the window is minimised";
+  if (!platform::IsVisible(window)) return "the window is not shown";
+  const auto client = platform::ClientRect(window);
+  const auto origin = platform::ClientToScreen(window, {0, 0});
+  if (!client || !origin) return "the window cannot be read";
+  const Rect onScreen{origin->x, origin->y, origin->x + client->right - client->left,
+                      origin->y + client->bottom - client->top};
+  std::string covering;
+  for (const platform::CoveringWindow& other : platform::WindowsCovering(window, onScreen))
+    covering += (covering.empty() ? "covered by \"" : ", \"") + other.title + "\" (class " +
+                other.className + ")";
+  return covering.empty() ? "nothing covers the window" : covering;
+}
+
 BgraImage SteadyClientArea(WindowHandle window, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   BgraImage before = ClientAreaOnScreen(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "core/bgra_image.h"
 #include "core/handles.h"
@@ -13,5 +14,9 @@ namespace yunfan::testing_support {
 // last look. Empty when the window cannot be read.
 BgraImage SteadyClientArea(WindowHandle window,
                            std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// Why the screen may not show the window's client area, for a failure
+// message: minimised, not shown, or the windows over it.
+std::string WhatHidesClientArea(WindowHandle window);
 
 }  // namespace yunfan::testing_support
