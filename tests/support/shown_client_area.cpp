@@ -1,5 +1,6 @@
 #include "tests/support/shown_client_area.h"
 
+#include <optional>
 #include <thread>
 
 #include "platform/grab.h"
@@ -8,29 +9,31 @@
 namespace yunfan::testing_support {
 namespace {
 
-BgraImage ClientAreaOnScreen(WindowHandle window) {
-  BgraImage shown;
+// The client area in screen coordinates.
+std::optional<Rect> ClientAreaOnScreen(WindowHandle window) {
   const auto client = platform::ClientRect(window);
   const auto origin = platform::ClientToScreen(window, {0, 0});
-  if (!client || !origin) return shown;
-  platform::GrabScreen(origin->x, origin->y, client->right - client->left,
-                       client->bottom - client->top,
-                       [&shown](const BgraView& view) { shown = CopyOf(view); });
+  if (!client || !origin) return std::nullopt;
+  return Rect{origin->x, origin->y, origin->x + client->right - client->left,
+              origin->y + client->bottom - client->top};
+}
+
+BgraImage ShownClientArea(WindowHandle window) {
+  BgraImage shown;
+  if (const auto area = ClientAreaOnScreen(window))
+    platform::GrabScreen(area->left, area->top, area->right - area->left, area->bottom - area->top,
+                         [&shown](const BgraView& view) { shown = CopyOf(view); });
   return shown;
 }
 
 }  // namespace
 
 std::string WhatHidesClientArea(WindowHandle window) {
-  if (platform::IsMinimised(window)) return "the window is minimised";
-  if (!platform::IsVisible(window)) return "the window is not shown";
-  const auto client = platform::ClientRect(window);
-  const auto origin = platform::ClientToScreen(window, {0, 0});
-  if (!client || !origin) return "the window cannot be read";
-  const Rect onScreen{origin->x, origin->y, origin->x + client->right - client->left,
-                      origin->y + client->bottom - client->top};
+  if (!platform::IsOnScreen(window)) return "the window is not on the screen (minimised or hidden)";
+  const auto onScreen = ClientAreaOnScreen(window);
+  if (!onScreen) return "the window cannot be read";
   std::string covering;
-  for (const platform::CoveringWindow& other : platform::WindowsCovering(window, onScreen))
+  for (const platform::CoveringWindow& other : platform::WindowsCovering(window, *onScreen))
     covering += (covering.empty() ? "covered by \"" : ", \"") + other.title + "\" (class " +
                 other.className + ")";
   return covering.empty() ? "nothing covers the window" : covering;
@@ -38,10 +41,10 @@ std::string WhatHidesClientArea(WindowHandle window) {
 
 BgraImage SteadyClientArea(WindowHandle window, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  BgraImage before = ClientAreaOnScreen(window);
+  BgraImage before = ShownClientArea(window);
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    BgraImage now = ClientAreaOnScreen(window);
+    BgraImage now = ShownClientArea(window);
     const bool agree = !now.empty() && now.width == before.width && now.pixels == before.pixels;
     before = std::move(now);
     if (agree) break;

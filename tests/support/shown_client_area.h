@@ -16,7 +16,7 @@ BgraImage SteadyClientArea(WindowHandle window,
                            std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // Why the screen may not show the window's client area, for a failure
-// message: minimised, not shown, or the windows over it.
+// message: not on the screen at all, or the windows over it.
 std::string WhatHidesClientArea(WindowHandle window);
 
 }  // namespace yunfan::testing_support
