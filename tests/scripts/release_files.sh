@@ -6,7 +6,8 @@
 #     pkg-config natively); natively it finds a picture in table-sim's window
 #     and its click lands on it; the Windows build runs under Wine;
 #   - scripts/package's three files; the .deb installed with apt-get, its
-#     programs run from /usr/bin, then purged without a trace; the zip
+#     programs run from /usr/bin, then purged without a trace, unless the
+#     machine has a yunfan package already (deb_install.sh); the zip
 #     unpacked into an empty folder and its programs run from there under
 #     Wine.
 #
@@ -25,18 +26,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt"
 picture=$src/tests/data/bmp/good/info_24bit_5x3.bmp  # found at its own centre: 2 1
 
 work=$(mktemp -d)
-deb_installed=0
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
-purge() {
-  DEBIAN_FRONTEND=noninteractive timeout 120 "${sudo[@]}" apt-get purge -y -qq \
-    -o DPkg::Lock::Timeout=60 yunfan >>"$work/purge.log" 2>&1
-}
-cleanup() {
-  [ "$deb_installed" = 1 ] && purge
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Stopped from outside (a time limit), the package is still purged.
+trap 'rm -rf "$work"' EXIT
 trap 'exit 143' TERM INT
 
 fail() {
@@ -125,39 +115,9 @@ zip=$work/out/yunfan-$version-win64.zip
 (cd "$work/out" && sha256sum -c --quiet "yunfan-$version.sha256") >"$work/sums.log" 2>&1 ||
   fail "the SHA-256 sums do not match: $(cat "$work/sums.log")"
 
-# The .deb, installed as a user installs it, its programs run from there.
-if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
-  echo "release_files: the .deb is not installed: neither root nor password-free sudo"
-else
-  exec 9>/tmp/yunfan-deb-test.lock
-  flock -w 300 9 || fail "another run holds /tmp/yunfan-deb-test.lock"
-  deb_installed=1
-  step apt-install 300 env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-    --no-install-recommends -o DPkg::Lock::Timeout=60 "$deb"
-  dpkg-query -L yunfan >"$work/deb-files"
-  for file in /usr/bin/yunfan /usr/bin/yfvision /usr/bin/table-sim \
-    /usr/share/applications/yunfan.desktop /usr/share/icons/hicolor/32x32/apps/yunfan.png; do
-    grep -qx "$file" "$work/deb-files" || fail "the package has no $file"
-  done
-  for program in yunfan yfvision table-sim; do
-    same "/usr/bin/$program --version" "$program $version" "$(timeout 30 "/usr/bin/$program" --version)"
-    ldd "/usr/bin/$program" >"$work/ldd-$program.log" 2>&1
-    grep -q "not found" "$work/ldd-$program.log" && fail "/usr/bin/$program: $(grep 'not found' "$work/ldd-$program.log")"
-  done
-  # Read from a file: a pipe into grep -q under pipefail fails whenever ldd is
-  # still writing when grep has its match.
-  grep -q libfltk "$work/ldd-yunfan.log" ||
-    fail "/usr/bin/yunfan is not linked against Debian's libfltk"
-  same "/usr/bin/yfvision find" "2 1" "$(cd / && timeout 30 /usr/bin/yfvision find "$picture" "$picture")"
-  purge || { tail -n 40 "$work/purge.log"; fail "apt-get purge yunfan"; }
-  deb_installed=0
-  dpkg-query -W -f='${Status}' yunfan 2>/dev/null | grep -q 'install ok' &&
-    fail "yunfan is still installed after the purge"
-  while read -r file; do
-    [ -f "$file" ] && fail "$file is left after the purge"
-  done <"$work/deb-files"
-  flock -u 9
-fi
+# The .deb, installed as a user installs it, its programs run from there,
+# then purged; a yunfan package the machine has already is left alone.
+"$here/deb_install.sh" "$deb" "$version" "$picture" || fail "the .deb (deb_install.sh)"
 
 # The zip, unpacked into an empty folder, its programs run from there.
 mkdir "$work/unzipped"
