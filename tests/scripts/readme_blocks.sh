@@ -12,17 +12,20 @@
 #   - "# " lines directly under a command are what it prints on stdout,
 #     all of it, in order; a last line "..." stands for the rest; a command
 #     with none under it prints nothing;
+#   - a command exits with 0 unless a comment at the end of its (last) line
+#     begins "exit N" ("# exit 1: nothing found"): then it exits with N;
 #   - "<!-- not run: REASON -->" on the line before a block leaves it out.
-# A command fails when its output differs, when it exits with more than 1
-# (0 found, 1 not found; the output tells which) or when a sanitizer speaks.
+# A command fails when its output differs, when it exits with another code
+# than its own or when a sanitizer speaks. The folders the blocks make with
+# mktemp (the README's own scratch folder) are removed afterwards.
 #
-# Exit 77 (skipped) when xclip, which the README pastes with, is not installed.
+# Exit 77 (skipped) when the README pastes with xclip and it is not installed.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 readme=$src/README.md
 
-if ! command -v xclip >/dev/null; then
+if grep -q xclip "$readme" && ! command -v xclip >/dev/null; then
   echo "readme_blocks: SKIPPED: xclip is not installed (scripts/setup installs it)"
   exit 77
 fi
@@ -45,6 +48,8 @@ ln -s "$src/bot" "$root/bot"
 ln -s "$build" "$root/build/release"
 results=$work/results
 mkdir "$results"
+# Where the blocks' mktemp makes its folders, so that they go with $work.
+mkdir "$work/tmp"
 
 # Each command becomes one numbered step of one shell script: run in that
 # shell (so that cd, variables and jobs carry over to the next), its stdout
@@ -57,8 +62,14 @@ function flush_command() {
   printf "echo %d >\"%s/current\"\n{ %s\n} >\"%s/%d.out\" 2>\"%s/%d.err\" </dev/null; echo $? >\"%s/%d.rc\"\n",
          step, results, command, results, step, results, step, results, step > script
   printf "" > (results "/" step ".expected")
-  split(command, lines, "\n")
-  printf "%d\t%d\t%s\n", step, command_line, lines[1] > steps
+  n = split(command, lines, "\n")
+  expected_status = 0
+  if (match(lines[n], /[ \t]#[ \t]*exit[ \t]+[0-9]+([^0-9]|$)/)) {
+    marker_text = substr(lines[n], RSTART)
+    match(marker_text, /[0-9]+/)
+    expected_status = substr(marker_text, RSTART, RLENGTH)
+  }
+  printf "%d\t%d\t%d\t%s\n", step, command_line, expected_status, lines[1] > steps
   command = ""
   last = "command"
 }
@@ -100,7 +111,7 @@ END { flush_command(); print "kill $(jobs -p) 2>/dev/null; wait" > script }
 
 # The blocks start table-sim, wait for its window and play; a step that
 # hangs is named rather than the whole test timing out unexplained.
-(cd "$root" && timeout 240 bash "$work/script.sh" "$root" >"$work/shell.log" 2>&1)
+(cd "$root" && TMPDIR=$work/tmp timeout 240 bash "$work/script.sh" "$root" >"$work/shell.log" 2>&1)
 shell_status=$?
 
 failures=0
@@ -108,7 +119,7 @@ fail() {
   echo "readme_blocks: FAILED: README.md:$1: $2"
   failures=$((failures + 1))
 }
-while IFS=$'\t' read -r step line first_line; do
+while IFS=$'\t' read -r step line expected_status first_line; do
   if [ ! -f "$results/$step.rc" ]; then
     if [ "$shell_status" -eq 124 ] && [ "$(cat "$results/current" 2>/dev/null)" = "$step" ]; then
       fail "$line" "did not finish within the test's time: $first_line"
@@ -119,8 +130,12 @@ while IFS=$'\t' read -r step line first_line; do
     break
   fi
   status=$(cat "$results/$step.rc")
-  if [ "$status" -gt 1 ] || grep -q "Sanitizer\|runtime error" "$results/$step.err"; then
-    fail "$line" "exit $status: $first_line"
+  if [ "$status" != "$expected_status" ] || grep -q "Sanitizer\|runtime error" "$results/$step.err"; then
+    if [ "$status" != "$expected_status" ]; then
+      fail "$line" "exit $status, not $expected_status: $first_line"
+    else
+      fail "$line" "a sanitizer spoke: $first_line"
+    fi
     sed 's/^/    /' "$results/$step.err"
     [ "$status" -eq 127 ] &&
       echo "    (a block that cannot run here is marked <!-- not run: REASON --> on the line before it)"
