@@ -79,6 +79,12 @@ struct CoveringWindow {
 // never among them. Empty for a dead handle, with the failure recorded.
 std::vector<CoveringWindow> WindowsCovering(WindowHandle window, const Rect& area);
 
+// The rectangles of the monitors the screen shows, in screen coordinates: on
+// Win32 each display monitor's; on X11 the screen's (the root window's), as
+// one rectangle. Empty, with the failure recorded, when the system cannot
+// tell (no display).
+std::vector<Rect> MonitorRects();
+
 // How much the system stretches the window's pixels on their way to the
 // screen, in percent: on Win32 the scale of the window's monitor when the
 // window is not DPI-aware (Windows then draws it enlarged, smoothed); 100

@@ -170,6 +170,21 @@ std::optional<uint32_t> WatchWindow(WindowHandle window) { return WindowOwner(wi
 
 std::optional<uint32_t> WatchedOwner(WindowHandle window) { return WindowOwner(window); }
 
+std::vector<Rect> MonitorRects() {
+  std::vector<Rect> rects;
+  const auto addMonitor = [](HMONITOR, HDC, LPRECT rect, LPARAM into) -> BOOL {
+    reinterpret_cast<std::vector<Rect>*>(into)->push_back(
+        {static_cast<int32_t>(rect->left), static_cast<int32_t>(rect->top),
+         static_cast<int32_t>(rect->right), static_cast<int32_t>(rect->bottom)});
+    return TRUE;
+  };
+  if (!EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&rects))) {
+    Failed("EnumDisplayMonitors");
+    return {};
+  }
+  return rects;
+}
+
 std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
   HWND hwnd = AsHwnd(window);
   if (!IsWindow(hwnd)) {

@@ -316,7 +316,7 @@ class WindowHost {
     window_->end();
     window_->copy_label(description.title.c_str());
     // The same class name as the Win32 window's, so both are found alike.
-    window_->xclass("YunfanMainWindow");
+    window_->xclass(kMainWindowClass);
     window_->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
     window_->callback(OnWindowClose, this);
     SetIcon(description.iconBgra);

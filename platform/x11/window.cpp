@@ -249,6 +249,14 @@ std::optional<uint32_t> WatchedOwner(WindowHandle window) {
 }
 
 // X draws every window at its own pixels; only a live window is answered for.
+// The size the connection was told at its start: asking costs no request.
+std::vector<Rect> MonitorRects() {
+  Display* display = Connection();
+  if (display == nullptr) return {};
+  const int screen = DefaultScreen(display);
+  return {{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}};
+}
+
 std::optional<int32_t> SystemStretchPercent(WindowHandle window) {
   Display* display = Connection();
   if (display == nullptr || !IsNamed(window, "XGetWindowAttributes")) return std::nullopt;

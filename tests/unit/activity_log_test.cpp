@@ -39,7 +39,12 @@ TEST(ActivityLogTest, EventsSayWhatWasFoundAndWhatFailed) {
       {SearchEvent("Chip7Template", WindowHandle(), {}), "search Chip7Template in 0: not found"},
       {ClickEvent(table, {120, 340}, true, ""), "click 4194311 at 120 340"},
       {ClickEvent(table, {-1, -1}, false, "XSendEvent: BadWindow (invalid Window parameter) (3)"),
-       "click 4194311 at -1 -1 failed: XSendEvent: BadWindow (invalid Window parameter) (3)"},
+       "click 4194311 at -1 -1 (a picture not found, clicked all the same as the cycle does: "
+       "the point lies outside the client area, so the table ignores it) failed: XSendEvent: "
+       "BadWindow (invalid Window parameter) (3)"},
+      {ClickEvent(table, {-1, -1}, true, ""),
+       "click 4194311 at -1 -1 (a picture not found, clicked all the same as the cycle does: "
+       "the point lies outside the client area, so the table ignores it)"},
       {ClickEvent(table, {5, 6}, false, ""), "click 4194311 at 5 6 failed: no reason given"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.event, c.expected);
@@ -53,7 +58,8 @@ TEST(ActivityLogTest, ThreadsWriteWholeLinesAppended) {
                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log");
   std::ofstream(path) << "earlier\n";
   const std::u8string utf8 = path.u8string();
-  auto log = ActivityLog::Open(std::string(utf8.begin(), utf8.end()));
+  std::string why;
+  auto log = ActivityLog::Open(std::string(utf8.begin(), utf8.end()), why);
   ASSERT_TRUE(log);
   constexpr int kThreads = 4, kLines = 200;
   {
@@ -86,11 +92,40 @@ TEST(ActivityLogTest, ThreadsWriteWholeLinesAppended) {
   std::filesystem::remove(path);
 }
 
-TEST(ActivityLogTest, UnopenableFileGivesNoLog) {
-  EXPECT_EQ(ActivityLog::Open(
-                (std::filesystem::temp_directory_path() / "no-such-dir" / "x.log").string()),
-            nullptr);
+// A log in a folder not yet made gets the folder; a path that cannot be a
+// log says the system's reason, not only the path.
+TEST(ActivityLogTest, MakesItsFolderAndGivesTheReasonItCannotOpen) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() /
+      ("activity-log-open-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(root);
+  const auto text = [](const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+  };
+  std::string why;
+  EXPECT_TRUE(ActivityLog::Open(text(root / "new" / "deeper" / "bot.log"), why)) << why;
+  EXPECT_TRUE(fs::is_regular_file(root / "new" / "deeper" / "bot.log"));
+
+  std::ofstream(root / "plain-file") << "x";
+  struct Case {
+    fs::path path;
+    std::string reasonHas;
+  };
+  const Case cases[] = {
+      {root / "new", "it is a folder"},
+      {root / "plain-file" / "bot.log", "cannot make the folder"},
+  };
+  for (const Case& c : cases) {
+    why.clear();
+    EXPECT_EQ(ActivityLog::Open(text(c.path), why), nullptr) << text(c.path);
+    EXPECT_NE(why.find(c.reasonHas), std::string::npos) << why;
+    // The system's words follow the path.
+    EXPECT_NE(why.find(": "), std::string::npos) << why;
+  }
+  fs::remove_all(root);
 }
 
-}  // namespace
+}  // namespace activity_log_test
 }  // namespace yunfan

@@ -53,6 +53,32 @@ TEST(CaptureHealthTest, WorstStateWinsAndSaysWhy) {
          f.fromWindow = true;
        },
        HealthState::kGood, "sound", ""},
+      {"partly off the screen: its bottom rows are black",
+       [](CaptureFacts& f) {
+         f.clientOnScreen = Rect{0, 80, 1008, 838};
+         f.monitors = {{0, 0, 1280, 800}};
+         f.covering = {Xterm()};
+       },
+       HealthState::kOffScreen, "5 % of the table's client area (0 80 1008x758)", "屏幕外"},
+      {"off every monitor",
+       [](CaptureFacts& f) {
+         f.clientOnScreen = Rect{2000, 100, 2800, 700};
+         f.monitors = {{0, 0, 1280, 800}, {1280, 0, 1920, 480}};
+       },
+       HealthState::kOffScreen, "client area (2000 100 800x600) lies off the screen:", "屏幕外"},
+      {"off the screen but taken from the window",
+       [](CaptureFacts& f) {
+         f.clientOnScreen = Rect{0, 400, 800, 1000};
+         f.monitors = {{0, 0, 1024, 768}};
+         f.fromWindow = true;
+       },
+       HealthState::kGood, "sound", ""},
+      {"wholly on the screen",
+       [](CaptureFacts& f) {
+         f.clientOnScreen = Rect{0, 168, 800, 768};
+         f.monitors = {{0, 0, 1024, 768}};
+       },
+       HealthState::kGood, "sound", ""},
       {"black",
        [](CaptureFacts& f) {
          f.oneColour = 0;
@@ -84,6 +110,46 @@ TEST(CaptureHealthTest, WorstStateWinsAndSaysWhy) {
     else
       EXPECT_NE(reading.title.find(c.titleHolds), std::string::npos) << reading.title;
   }
+}
+
+// The bot's own window over the table is named, never quoted: its title
+// shows this very state, so quoting it made each pass's title hold the last
+// one's, without end. Another program's long title is cut in the title bar.
+TEST(CaptureHealthTest, CoveringTitleNeverHoldsATitle) {
+  CaptureFacts facts = Sound();
+  const std::string ownTitle = "云帆桌伴 — 运行中 · 已找到牌桌 · 牌桌被遮挡：云帆桌伴 — 运行中";
+  facts.covering = {{WindowHandle(5), ownTitle, "YunfanMainWindow", {0, 0, 100, 100}}};
+  HealthReading reading = JudgeCapture(facts);
+  EXPECT_EQ(reading.state, HealthState::kCovered);
+  EXPECT_EQ(reading.title.find("运行中"), std::string::npos) << reading.title;
+  EXPECT_EQ(reading.words.find("运行中"), std::string::npos) << reading.words;
+  EXPECT_NE(reading.words.find("the bot's own window"), std::string::npos) << reading.words;
+
+  facts.covering = {{WindowHandle(6), std::string(40, 'x') + "标题", "Editor", {0, 0, 9, 9}}};
+  reading = JudgeCapture(facts);
+  EXPECT_EQ(reading.title, "牌桌被遮挡：" + std::string(24, 'x') + "…");
+}
+
+// Monitors may leave gaps between them or overlap; a pixel counts once.
+TEST(CaptureHealthTest, PixelsOffScreenCountsEachPixelOnce) {
+  struct Case {
+    Rect area;
+    std::vector<Rect> monitors;
+    int64_t off;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 100}, {{0, 0, 100, 100}}, 0},
+      {{-10, 0, 90, 100}, {{0, 0, 100, 100}}, 1000},
+      {{0, 42, 1008, 800}, {{0, 0, 1280, 768}}, 1008 * 32},
+      {{50, 0, 150, 100}, {{0, 0, 100, 100}, {100, 0, 200, 100}}, 0},
+      {{50, 0, 150, 100}, {{0, 0, 100, 100}, {100, 50, 200, 100}}, 50 * 50},
+      {{0, 0, 100, 100}, {{0, 0, 100, 100}, {0, 0, 100, 100}}, 0},
+      {{500, 500, 600, 600}, {{0, 0, 100, 100}}, 100 * 100},
+      {{0, 0, 0, 0}, {{0, 0, 100, 100}}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PixelsOffScreen(c.area, c.monitors), c.off)
+        << c.area.left << " " << c.area.top << " " << c.area.right << " " << c.area.bottom;
 }
 
 // The log says a change once: the same state again is quiet, another window
@@ -123,5 +189,5 @@ TEST(CaptureHealthTest, OneColourOnlyWhenEveryPixelAgrees) {
   EXPECT_EQ(OneColourOf(BgraView{}), std::nullopt);
 }
 
-}  // namespace
+}  // namespace capture_health_test
 }  // namespace yunfan

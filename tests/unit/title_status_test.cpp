@@ -45,5 +45,24 @@ TEST(TitleStatusTest, ProblemShowsBesideTheFoundTable) {
                 "Bot — 运行中 · 已找到牌桌 · 牌桌画面为单一颜色", "Bot — 运行中 · 未找到牌桌"}));
 }
 
-}  // namespace
+// A pass with neither table kind ticked searches nothing, and the title says
+// so rather than only "running"; the next pass that looks clears it.
+TEST(TitleStatusTest, SaysWhenNoTableKindIsTicked) {
+  std::vector<std::string> shown;
+  TitleStatus status("Bot", [&shown](std::string title) { shown.push_back(std::move(title)); });
+  status.Started();
+  status.TableLookedFor(true);
+  status.Health("牌桌被遮挡：xterm");
+  status.NoModeChecked();
+  status.NoModeChecked();
+  status.TableLookedFor(true);
+  status.Stopped();
+  status.NoModeChecked();  // a pass that was under way
+  const std::string none = std::string("Bot — 运行中 · ") + kNoModeChecked;
+  EXPECT_EQ(shown, (std::vector<std::string>{"Bot — 运行中", "Bot — 运行中 · 已找到牌桌",
+                                             "Bot — 运行中 · 已找到牌桌 · 牌桌被遮挡：xterm", none,
+                                             "Bot — 运行中 · 已找到牌桌", "Bot"}));
+}
+
+}  // namespace title_status_test
 }  // namespace yunfan
