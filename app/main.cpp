@@ -46,6 +46,7 @@ struct Options {
   std::string picturesDirectory;  // empty: the carried pictures
   std::string outDirectory = ".";
   std::string exportDirectory;
+  bool force = false;  // --export-pictures writes over pictures already there
   std::string traceDirectory;
   int32_t traceKeep = yunfan::PassTrace::kDefaultKeep;
   bool fromWindow = false;
@@ -79,12 +80,20 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
   parser
       .add_option("--pictures", options.picturesDirectory,
                   "pictures of your own: a file in DIR named like a carried one "
-                  "(QuickJoinTemplate.bmp or .png, ...) replaces it")
+                  "(QuickJoinTemplate.bmp or .png, letters in any case) replaces it; the "
+                  "start lists every other file of DIR as ignored")
       ->option_text("DIR");
+  CLI::Option* exportOption =
+      parser
+          .add_option("--export-pictures", options.exportDirectory,
+                      "write the fifteen carried pictures into DIR as BMP files, and end; "
+                      "refused when DIR already holds pictures of those names")
+          ->option_text("DIR");
   parser
-      .add_option("--export-pictures", options.exportDirectory,
-                  "write the fifteen carried pictures into DIR as BMP files, and end")
-      ->option_text("DIR");
+      .add_flag("--force", options.force,
+                "let --export-pictures replace the pictures of those names already in DIR "
+                "(your own cut pictures are lost)")
+      ->needs(exportOption);
   parser
       .add_option("--trace", options.traceDirectory,
                   "keep what each pass saw in DIR: a picture with every search's result and "
@@ -123,7 +132,12 @@ std::optional<yunfan::ButtonPictures> LoadPictures(const Options& options) {
   if (options.picturesDirectory.empty()) return yunfan::ButtonPictures();
   std::string why;
   auto pictures = yunfan::ButtonPictures::WithUserFiles(PathOf(options.picturesDirectory), why);
-  if (!pictures) std::cerr << "yunfan: --pictures: " << why << '\n';
+  if (!pictures) {
+    std::cerr << "yunfan: --pictures: " << why << '\n';
+    return pictures;
+  }
+  for (const std::string& line : pictures->Ignored())
+    std::cerr << "yunfan: --pictures: " << line << '\n';
   return pictures;
 }
 
@@ -146,8 +160,14 @@ int main(int argc, char** argv) {
       return code < 0 ? 0 : code;
     if (!options.exportDirectory.empty()) {
       std::string why;
-      if (yunfan::ExportCarriedPictures(PathOf(options.exportDirectory), why)) return 0;
-      std::cerr << "yunfan: --export-pictures: " << why << '\n';
+      const auto existing =
+          options.force ? yunfan::ExistingPictures::kWriteOver : yunfan::ExistingPictures::kRefuse;
+      const auto result =
+          yunfan::ExportCarriedPictures(PathOf(options.exportDirectory), existing, why);
+      if (result == yunfan::ExportResult::kWritten) return 0;
+      std::cerr << "yunfan: --export-pictures: " << why
+                << (result == yunfan::ExportResult::kRefused ? " (--force writes over them)" : "")
+                << '\n';
       return kBadArguments;
     }
     auto pictures = LoadPictures(options);

@@ -31,9 +31,11 @@ class ButtonPictures {
   ButtonPictures() = default;
 
   // The carried pictures with every file of `directory` named like one of
-  // them ("QuickJoinTemplate.bmp" or ".png") in its place. std::nullopt,
-  // with `why` naming the file and the reason, when the folder cannot be
-  // read or a file does not decode or is larger than kMaxUserPictureSide.
+  // them ("QuickJoinTemplate.bmp" or ".png", the letters in any case, as
+  // Windows names files) in its place. std::nullopt, with `why` naming the
+  // file and the reason, when the folder cannot be read, two files name the
+  // same picture, or a file does not decode or its header gives a side
+  // larger than kMaxUserPictureSide (refused before its pixels are decoded).
   static std::optional<ButtonPictures> WithUserFiles(const std::filesystem::path& directory,
                                                      std::string& why);
 
@@ -45,19 +47,40 @@ class ButtonPictures {
   const std::string& SourceFile(ButtonPicture picture) const { return sources_[Index(picture)]; }
   // The picture whose bytes these are (the same storage), for the log.
   std::optional<ButtonPicture> Identify(std::span<const uint8_t> bytes) const;
+  // A line for each file of the folder that replaces nothing ("ignored: F —
+  // no picture of that name"), in the order of their names: a user who
+  // misnamed a picture is told so at start instead of finding it unused.
+  const std::vector<std::string>& Ignored() const { return ignored_; }
 
  private:
   static std::size_t Index(ButtonPicture picture) { return static_cast<std::size_t>(picture); }
 
   std::array<std::vector<uint8_t>, kButtonPictureCount> own_;  // empty: the carried one
   std::array<std::string, kButtonPictureCount> sources_;
+  std::vector<std::string> ignored_;
 };
 
 // The carried fifteen, made once.
 const ButtonPictures& CarriedPictures();
 
+// What an export does with files already in the folder that give one of the
+// pictures it writes (a user's own cut pictures, as WithUserFiles reads them).
+enum class ExistingPictures {
+  kRefuse,     // write nothing, and name them
+  kWriteOver,  // replace them by the carried ones
+};
+
+enum class ExportResult {
+  kWritten,
+  kRefused,  // pictures of those names were there; nothing was written
+  kFailed,   // a file could not be written
+};
+
 // Writes the carried pictures into `directory` (made when missing) as
-// NAME.bmp. False, with `why`, when a file cannot be written.
-bool ExportCarriedPictures(const std::filesystem::path& directory, std::string& why);
+// NAME.bmp, each through a new file renamed into place. Every name is checked
+// before any file is written, so a refusal leaves the folder as it was.
+// `why` names the files there (kRefused) or says what failed (kFailed).
+ExportResult ExportCarriedPictures(const std::filesystem::path& directory,
+                                   ExistingPictures existing, std::string& why);
 
 }  // namespace yunfan
