@@ -97,10 +97,15 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
   parser
       .add_option("--trace", options.traceDirectory,
                   "keep what each pass saw in DIR: a picture with every search's result and "
-                  "click marked, DIR/trace.jsonl and DIR/index.html for a browser")
+                  "click marked, a line of DIR/trace.jsonl and DIR/index.html for a browser. "
+                  "DIR must be new, empty or one an earlier --trace wrote")
       ->option_text("DIR");
-  parser.add_option("--trace-keep", options.traceKeep, "how many passes --trace keeps (200)")
-      ->check(CLI::Range(1, 1000000))
+  parser
+      .add_option("--trace-keep", options.traceKeep,
+                  "how many passes' pictures --trace keeps: 1 to " +
+                      std::to_string(yunfan::PassTrace::kMaxKeep) + " (" +
+                      std::to_string(yunfan::PassTrace::kDefaultKeep) + ")")
+      ->check(CLI::Range(1, yunfan::PassTrace::kMaxKeep))
       ->option_text("N");
   parser.add_flag("--from-window", options.fromWindow,
                   "take the table's image from its window rather than the screen, so that the "

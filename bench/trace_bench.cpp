@@ -1,7 +1,8 @@
 // The pass trace's two costs: what a pass pays to hand a record over (the
 // copy of its 800 x 600 capture and Add), and what the trace's own thread
-// pays to write one (the marks, the PNG, the picture file and the rewritten
-// trace.jsonl and index.html, with the default number of passes kept).
+// pays to write one (the marks, the PNG, the picture file, the line appended
+// to trace.jsonl and index.html with its bounded number of passes, with the
+// default number of passes kept).
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +102,7 @@ void BM_TraceWriteOneRecord(benchmark::State& state) {
   const BgraView capture = CaptureView();
   int64_t pass = 0;
   // A full trace first, so every write also deletes the oldest picture and
-  // rewrites the files at their full length.
+  // writes the page at its full length.
   while (pass < PassTrace::kDefaultKeep) {
     trace->Add(MakeRecord(++pass, *trace, capture));
     trace->Flush();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -111,11 +112,13 @@ TEST(PassTraceTest, KeepsOnlyTheNewestPasses) {
   EXPECT_EQ(Pictures(directory.path()),
             (std::set<std::string>{"pass-000009.png", "pass-000010.png", "pass-000011.png",
                                    "pass-000012.png"}));
+  // Every pass has its line; those of the first eight name pictures that
+  // are gone.
   const std::vector<Json> lines = Lines(directory.path());
-  ASSERT_EQ(lines.size(), 4u);
-  for (int32_t i = 0; i < kKeep; ++i) {
-    EXPECT_EQ(lines[i]["pass"].number(), 9 + i);
-    EXPECT_EQ(lines[i]["picture"].text(), PictureOf(9 + i));
+  ASSERT_EQ(lines.size(), std::size_t{3 * kKeep});
+  for (int32_t i = 0; i < 3 * kKeep; ++i) {
+    EXPECT_EQ(lines[i]["pass"].number(), 1 + i);
+    EXPECT_EQ(lines[i]["picture"].text(), PictureOf(1 + i));
   }
 
   // The page shows those four, newest first, and no other picture.
@@ -274,6 +277,7 @@ TEST(PassTraceTest, OpenSaysWhyItCannot) {
       {"under a regular file", file / "trace", 10},
       {"a regular file", file, 10},
       {"nothing to keep", directory.path() / "trace", 0},
+      {"more than a night's trace holds", directory.path() / "trace", PassTrace::kMaxKeep + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,5 +303,145 @@ TEST(PassTraceTest, WriteFailureIsRememberedAndWritingGoesOn) {
   EXPECT_EQ(Lines(directory.path()).size(), 2u);
 }
 
-}  // namespace
+// Every file under the directory with its bytes, links as where they lead.
+std::map<std::string, std::string> Contents(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(entry.path(), directory).generic_string();
+    if (entry.is_symlink())
+      files[name] = "-> " + fs::read_symlink(entry.path()).generic_string();
+    else if (entry.is_regular_file())
+      files[name] = ReadAll(entry.path());
+  }
+  return files;
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A directory of the user's is never written in: not a file of it changes,
+// and the open says why.
+TEST(PassTraceTest, DirectoryATraceDidNotMakeIsRefusedUntouched) {
+  const TraceDirectory directory("foreign");
+  const struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"a page of the user's", {{"index.html", "<p>my own page</p>"}}},
+      {"pictures named like the trace's", {{"pass-000001.png", "mine"}, {"trace.jsonl", "{}"}}},
+      {"a file of another name", {{"notes.txt", "keep me"}}},
+      {"a marker without the signature",
+       {{"yunfan-trace.tag", "something else\n"}, {"index.html", "mine"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path where = directory.path() / c.name;
+    fs::create_directories(where);
+    for (const auto& [name, text] : c.files) WriteFile(where / name, text);
+    std::string why;
+    EXPECT_EQ(PassTrace::Open(where, 10, why), nullptr);
+    EXPECT_NE(why.find("no trace made it"), std::string::npos) << why;
+    EXPECT_EQ(Contents(where), c.files);
+  }
+}
+
+// New, empty, or made by a trace: taken. In a trace's directory the earlier
+// run's pictures go and its files are replaced; files of other names stay.
+TEST(PassTraceTest, NewEmptyOrTracedDirectoryIsTaken) {
+  const TraceDirectory directory("taken");
+  fs::create_directories(directory.path() / "empty");
+  for (const char* name : {"new/deeper", "empty"}) {
+    SCOPED_TRACE(name);
+    auto trace = OpenTrace(directory.path() / name, 10);
+    ASSERT_NE(trace, nullptr);
+    trace->Add(Record(1));
+    trace->Flush();
+    EXPECT_EQ(trace->LastWriteFailure(), "");
+    EXPECT_EQ(Pictures(directory.path() / name), std::set<std::string>{"pass-000001.png"});
+  }
+
+  const fs::path traced = directory.path() / "empty";
+  WriteFile(traced / "notes.txt", "the user's");
+  WriteFile(traced / "pass-000002.png.0123456789abcdef.tmp", "left by a killed writer");
+  auto trace = OpenTrace(traced, 10);
+  ASSERT_NE(trace, nullptr);
+  trace->Flush();
+  EXPECT_EQ(Pictures(traced), std::set<std::string>{});
+  EXPECT_TRUE(Lines(traced).empty());
+  EXPECT_EQ(ReadAll(traced / "notes.txt"), "the user's");
+  EXPECT_FALSE(fs::exists(traced / "pass-000002.png.0123456789abcdef.tmp"));
+}
+
+#ifndef _WIN32
+// A link planted under a name a trace writes, or once wrote through (NAME.tmp
+// beside each file), is never written through: the file it leads to stays
+// as it was.
+TEST(PassTraceTest, LinkPlantedInTheDirectoryIsNotWrittenThrough) {
+  const TraceDirectory directory("planted");
+  const fs::path traced = directory.path() / "trace";
+  const fs::path victim = directory.path() / "victim.txt";
+  { OpenTrace(traced, 10); }  // a directory a trace made
+  WriteFile(victim, "the victim's own");
+  for (const char* name : {"index.html.tmp", "trace.jsonl.tmp", "pass-000001.png.tmp",
+                           "trace.jsonl", "index.html", "pass-000001.png"}) {
+    fs::remove(traced / name);
+    fs::create_symlink(victim, traced / name);
+  }
+  {
+    auto trace = OpenTrace(traced, 10);
+    ASSERT_NE(trace, nullptr);
+    trace->Add(Record(1));
+    trace->Flush();
+    EXPECT_EQ(trace->LastWriteFailure(), "");
+  }
+  EXPECT_EQ(ReadAll(victim), "the victim's own");
+  EXPECT_EQ(Lines(traced).size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(traced / "pass-000001.png"));
+}
+#endif
+
+// What a pass writes does not grow with the number kept: the page shows a
+// bounded number of passes, and trace.jsonl is appended to in place (a
+// second name for the file sees every later line), not written anew.
+TEST(PassTraceTest, PassWritesTheSameWhateverIsKept) {
+  constexpr int kPasses = 80;
+  constexpr std::size_t kPageBound = 50;
+  for (const int32_t keep : {kPasses, PassTrace::kMaxKeep}) {
+    SCOPED_TRACE(keep);
+    const TraceDirectory directory("bounded-" + std::to_string(keep));
+    auto trace = OpenTrace(directory.path(), keep);
+    ASSERT_NE(trace, nullptr);
+    trace->Add(Record(1, false));
+    trace->Flush();
+    const fs::path sameFile = directory.path() / "first-name-of-trace.jsonl";
+    fs::create_hard_link(directory.path() / "trace.jsonl", sameFile);
+    // Handed over a few at a time, as passes come, so that none is dropped.
+    for (int64_t pass = 2; pass <= kPasses; ++pass) {
+      trace->Add(Record(pass, false));
+      if (pass % 8 == 0) trace->Flush();
+    }
+    trace->Flush();
+    EXPECT_EQ(trace->LastWriteFailure(), "");
+
+    std::istringstream lines(ReadAll(sameFile));
+    int64_t expected = 1;
+    for (std::string line; std::getline(lines, line); ++expected)
+      EXPECT_EQ(ParseJson(line).value()["pass"].number(), expected);
+    EXPECT_EQ(expected, kPasses + 1);
+
+    const std::string page = ReadAll(directory.path() / "index.html");
+    std::size_t entries = 0;
+    for (std::size_t at = page.find("class=\"pass\""); at != std::string::npos;
+         at = page.find("class=\"pass\"", at + 1))
+      ++entries;
+    EXPECT_EQ(entries, kPageBound);
+    EXPECT_NE(page.find("<b>pass " + std::to_string(kPasses) + "</b>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>pass " + std::to_string(kPasses - kPageBound) + "</b>"),
+              std::string::npos);
+    EXPECT_NE(page.find("href=\"trace.jsonl\""), std::string::npos);
+  }
+}
+
+}  // namespace pass_trace_test
 }  // namespace yunfan
