@@ -1,9 +1,14 @@
 #include "tests/support/bot_program.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
+#include "core/path_text.h"
 #include "platform/main_window.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/shown_client_area.h"
@@ -47,9 +52,44 @@ std::optional<int> BotProgram::RunToEnd(const std::vector<std::string>& argument
   return process->WaitForExit(timeout);
 }
 
+namespace {
+
+std::string ContentOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+}  // namespace
+
+std::optional<BotProgram::Printed> BotProgram::RunToEndPrinting(
+    const std::vector<std::string>& arguments, std::chrono::seconds timeout) {
+  // Files of this run's own: test processes may run side by side in one
+  // temporary folder.
+  const std::string name = "yunfan-printed-" + std::to_string(std::random_device{}());
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / (name + ".out");
+  const std::filesystem::path err = std::filesystem::temp_directory_path() / (name + ".err");
+  std::optional<int> code;
+  {
+    const auto process = ChildProcess::Start(YF_YUNFAN, arguments, {PathText(out), PathText(err)});
+    if (!process) return std::nullopt;
+    code = process->WaitForExit(timeout);
+  }
+  Printed printed{code.value_or(-1), ContentOf(out), ContentOf(err)};
+  std::error_code ignored;
+  std::filesystem::remove(out, ignored);
+  std::filesystem::remove(err, ignored);
+  if (!code) return std::nullopt;
+  return printed;
+}
+
 #ifndef _WIN32
-std::optional<BotProgram::Ended> BotProgram::RunWithoutDisplay() {
-  FILE* pipe = popen("env -u DISPLAY '" YF_YUNFAN "' 2>&1 >/dev/null", "r");
+std::optional<BotProgram::Ended> BotProgram::RunWithoutDisplay(
+    const std::vector<std::string>& arguments, const std::string& display) {
+  // The words are the test's own: plain options, quoted all the same.
+  std::string command = display.empty() ? "env -u DISPLAY" : "env DISPLAY='" + display + "'";
+  command += " '" YF_YUNFAN "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  FILE* pipe = popen((command + " 2>&1 >/dev/null").c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   Ended ended{0, {}};
   char buffer[256];

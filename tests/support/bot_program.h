@@ -54,6 +54,17 @@ class BotProgram {
   static std::optional<int> RunToEnd(const std::vector<std::string>& arguments,
                                      std::chrono::seconds timeout);
 
+  // What such a run printed on its standard output and error, and its exit
+  // code.
+  struct Printed {
+    int code;
+    std::string out, err;
+  };
+  // RunToEnd, keeping what the program printed; std::nullopt when it did not
+  // start or still ran after `timeout`.
+  static std::optional<Printed> RunToEndPrinting(const std::vector<std::string>& arguments,
+                                                 std::chrono::seconds timeout);
+
   WindowHandle window() const { return window_; }
 
   void Click(Point control);
