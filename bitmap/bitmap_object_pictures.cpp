@@ -10,6 +10,7 @@
 #include "bitmap/bgra_crop.h"
 #include "bitmap/bitmap_object.h"
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/nearest_colour.h"
 #include "bitmap/pixel_convert.h"
 #include "core/dib_stride.h"
 #include "core/failure.h"
@@ -81,11 +82,10 @@ bool 新位图操作类::LoadFromPictureBytes(std::span<const uint8_t> picture) 
     const int32_t bits = IsAcceptedBitsPerPixel(words.bits) ? words.bits : 32;
     return decoded && InstallImage(decoded->rows(), bits);
   }
+  // A palette or grey picture comes at its true colours: at 8 bits it would
+  // go on palette256, as an 8-bit BMP file's colours do.
   const auto decoded = platform::DecodePicture(picture);
-  if (!decoded) return false;
-  // A palette or grey picture keeps its colours, as an 8-bit BMP file does.
-  if (decoded->bits == 8) return LoadWithOwnColourTable(decoded->image.view());
-  return LoadFromBgra(decoded->image.view(), decoded->bits);
+  return decoded && LoadFromBgra(decoded->image.view(), decoded->bits);
 }
 
 bool 新位图操作类::CaptureDc(DrawableHandle dc, const Rect& rect, int32_t bits) {
@@ -152,6 +152,12 @@ BitmapHandle 新位图操作类::Attach(BitmapHandle bitmap, DrawableHandle,
   const auto pixels = platform::ReadBitmap(bitmap);
   if (!pixels || !DescribesImage(packedDib, pixels->width, pixels->height, pixels->ownBits)) {
     if (pixels) RecordFailure("Attach", "the bytes do not describe the bitmap");
+    return {};
+  }
+  // Adopted pixels are not converted, and an 8-bit value must name the same
+  // colour in every image the searches compare.
+  if (pixels->ownBits == 8 && !IsPalette256(packedDib.subspan(kInfoHeaderSize))) {
+    RecordFailure("Attach", "the 8-bit bitmap's colour table is not palette256");
     return {};
   }
   std::unique_ptr<platform::Surface> adopted = platform::Surface::Adopt(screenDc_, bitmap);

@@ -15,7 +15,16 @@ convert colour.png -quality 92 -strip colour.jpg
 convert grey.png -quality 92 -strip grey.jpg
 convert colour.png -colors 32 colour.gif
 convert colour.png -colors 32 -interlace GIF interlaced.gif
+# One picture of 40 colours in three files that each hold it with a colour
+# table of its own: a palette PNG, a GIF and an 8-bit BMP.
+convert colour.png -colors 40 -strip PNG8:eight.png
+convert eight.png eight.gif
+convert eight.png -type Palette BMP3:eight.bmp
+# A palette PNG and a GIF with a transparent corner.
+convert colour.png -colors 16 -alpha set -region 8x5+0+0 -alpha transparent +region \
+  -strip PNG8:clear.png
+convert clear.png clear.gif
 for name in colour.png interlaced.png alpha.png palette.png grey.png colour.jpg grey.jpg \
-  colour.gif interlaced.gif; do
+  colour.gif interlaced.gif eight.png eight.gif clear.png clear.gif; do
   convert "$name" -alpha off -type TrueColor "BMP3:$name.bmp"
 done

@@ -32,10 +32,16 @@ std::optional<DecodedPicture> Failed(const char* call, int error) {
   return std::nullopt;
 }
 
-bool SkipExtension(GifFileType* gif) {
+// Reads an extension, keeping from a graphics control block the colour
+// index the next frame shows as transparent (NO_TRANSPARENT_COLOR for none).
+bool ReadExtension(GifFileType* gif, int& transparentIndex) {
   int code = 0;
   GifByteType* block = nullptr;
   if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  GraphicsControlBlock control{};
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+      DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+    transparentIndex = control.TransparentColor;
   while (block != nullptr)
     if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
   return true;
@@ -56,11 +62,15 @@ std::vector<int32_t> RowOrder(int32_t height, bool interlaced) {
   return order;
 }
 
-std::optional<DecodedPicture> ReadFrame(GifFileType* gif) {
+// The frame at its true colours, at 24 bits, or at 32 where a pixel is
+// transparent: every 8-bit image of the system is on palette256, so a
+// picture's own colour table is never kept. A transparent pixel keeps its
+// stored colour, as in every decoded picture.
+std::optional<DecodedPicture> ReadFrame(GifFileType* gif, int transparentIndex) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) return Failed("DGifGetImageDesc", gif->Error);
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-  auto picture = BlankPicture(frame.Width, frame.Height, 8, "DecodeGif");
+  auto picture = BlankPicture(frame.Width, frame.Height, 24, "DecodeGif");
   if (!picture) return std::nullopt;
   BgraImage& image = picture->image;
   std::vector<GifPixelType> line(static_cast<std::size_t>(image.width));
@@ -71,6 +81,7 @@ std::optional<DecodedPicture> ReadFrame(GifFileType* gif) {
     for (int32_t x = 0; x < image.width; ++x) {
       // An index past the colour table reads as black.
       const int index = line[static_cast<std::size_t>(x)];
+      if (index == transparentIndex) picture->bits = 32;
       if (colours == nullptr || index >= colours->ColorCount) continue;
       const GifColorType& colour = colours->Colors[index];
       out[x * 4 + 0] = colour.Blue;
@@ -85,6 +96,7 @@ std::optional<DecodedPicture> ReadFrame(GifFileType* gif) {
 
 std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
   PictureBytesReader source(bytes);
+  int transparentIndex = NO_TRANSPARENT_COLOR;
   int error = 0;
   GifFile gif(DGifOpen(&source, ReadFromMemory, &error));
   if (!gif) return Failed("DGifOpen", error);
@@ -92,9 +104,10 @@ std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
       return Failed("DGifGetRecordType", gif->Error);
-    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get());
+    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparentIndex);
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!SkipExtension(gif.get())) return Failed("DGifGetExtension", gif->Error);
+      if (!ReadExtension(gif.get(), transparentIndex))
+        return Failed("DGifGetExtension", gif->Error);
       continue;
     }
     RecordFailure("DecodeGif", "the file holds no picture");

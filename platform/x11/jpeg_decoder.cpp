@@ -98,9 +98,9 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes) {
     RecordFailure("jpeg_read_header", reader.errors().message);
     return std::nullopt;
   }
-  const uint16_t bits = reader.info()->num_components == 1 ? 8 : 24;
+  // Grey too is loaded at its true levels: an 8-bit image is on palette256.
   auto picture =
-      BlankPicture(reader.info()->output_width, reader.info()->output_height, bits, "DecodeJpeg");
+      BlankPicture(reader.info()->output_width, reader.info()->output_height, 24, "DecodeJpeg");
   if (!picture) return std::nullopt;
   if (!ReadRows(&reader, &picture->image)) {
     RecordFailure("jpeg_read_scanlines", reader.errors().message);

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bitmap/bgr24_copy.h"
 #include "bitmap/bitmap_object.h"
+#include "bitmap/nearest_colour.h"
+#include "core/failure.h"
 #include "core/little_endian.h"
 #include "platform/surface.h"
 
@@ -52,22 +55,20 @@ struct PictureCase {
 
 class PictureFileTest : public testing::TestWithParam<PictureCase> {};
 
-// The reference is ImageMagick's decoding. A picture of 24 or 32 bits matches
-// it byte for byte at the same depth when lossless; one of 8 bits keeps its
-// own colours in its colour table, so each pixel shows the colour decoded.
+// The reference is ImageMagick's decoding, which a lossless picture matches
+// byte for byte at the same depth: a palette, grey or GIF picture comes at
+// its true colours, 24 bits or 32 where a pixel is transparent.
 TEST_P(PictureFileTest, DecodesAtItsOwnSizeAndDepthLikeImageMagick) {
   const PictureCase& c = GetParam();
   新位图操作类 picture, reference;
   ASSERT_TRUE(picture.LoadFromPictureBytes(ReadPicture(c.name))) << c.name;
   ASSERT_TRUE(reference.LoadFromBmpBytes(ReadPicture(std::string(c.name) + ".bmp")));
-  if (c.bits != 8) {
-    ASSERT_TRUE(reference.ConvertDepth(c.bits));
-  }
+  ASSERT_TRUE(reference.ConvertDepth(c.bits));
   EXPECT_EQ(picture.GetWidth(), 37);
   EXPECT_EQ(picture.GetHeight(), 23);
   EXPECT_EQ(picture.GetBitsPerPixel(), c.bits);
   EXPECT_EQ(picture.GetDibBitCount(), c.bits);
-  if (c.tolerance == 0 && c.bits != 8) {
+  if (c.tolerance == 0) {
     EXPECT_EQ(picture.GetPixelBytes(), reference.GetPixelBytes());
     return;
   }
@@ -81,16 +82,57 @@ TEST_P(PictureFileTest, DecodesAtItsOwnSizeAndDepthLikeImageMagick) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureFileTest,
     testing::Values(PictureCase{"colour.png", 24, 0}, PictureCase{"interlaced.png", 24, 0},
-                    PictureCase{"alpha.png", 32, 0}, PictureCase{"palette.png", 8, 0},
-                    PictureCase{"grey.png", 8, 0}, PictureCase{"colour.jpg", 24, 6},
-                    PictureCase{"grey.jpg", 8, 6}, PictureCase{"colour.gif", 8, 0},
-                    PictureCase{"interlaced.gif", 8, 0}),
+                    PictureCase{"alpha.png", 32, 0}, PictureCase{"palette.png", 24, 0},
+                    PictureCase{"grey.png", 24, 0}, PictureCase{"colour.jpg", 24, 6},
+                    PictureCase{"grey.jpg", 24, 6}, PictureCase{"colour.gif", 24, 0},
+                    PictureCase{"interlaced.gif", 24, 0}, PictureCase{"eight.png", 24, 0},
+                    PictureCase{"eight.gif", 24, 0}, PictureCase{"clear.png", 32, 0},
+                    PictureCase{"clear.gif", 32, 0}),
     [](const testing::TestParamInfo<PictureCase>& test) {
       std::string name = test.param.name;
       for (char& ch : name)
         if (ch == '.') ch = '_';
       return name;
     });
+
+// Every 8-bit image is on palette256, so that a value names one colour in
+// every image the searches compare: the same picture from a palette PNG, a
+// GIF or an 8-bit BMP of its own colour table gives, at 8 bits, the
+// palette256 index of each pixel's colour.
+TEST(EightBitRuleTest, APictureOfAnyFileHasThePalette256IndicesOfItsColours) {
+  新位图操作类 truth;  // ImageMagick's decoding, at 24 bits
+  ASSERT_TRUE(truth.LoadFromBmpBytes(ReadPicture("eight.png.bmp")));
+  const int32_t width = truth.GetWidth(), height = truth.GetHeight();
+  const int32_t stride = (width + 3) / 4 * 4;
+  Bytes expected(static_cast<std::size_t>(stride * height), 0);  // rows bottom-up
+  std::set<uint8_t> values;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t value = NearestPalette256Index(ColourRef(truth.ReadPixel(x, y)));
+      expected[static_cast<std::size_t>((height - 1 - y) * stride + x)] = value;
+      values.insert(value);
+    }
+  ASSERT_GT(values.size(), 10u) << "the picture shows too few colours to tell anything";
+  const Bytes eightBitBmp = ReadPicture("eight.bmp");
+  ASSERT_EQ(ReadLe16(&eightBitBmp[28]), 8);
+  for (const char* name : {"eight.png", "eight.gif", "eight.bmp"}) {
+    SCOPED_TRACE(name);
+    新位图操作类 picture;
+    ASSERT_TRUE(picture.LoadFromPictureBytes(ReadPicture(name)));
+    // As `yfvision convert --bits 8` converts it: its BMP bytes loaded
+    // straight at 8 bits.
+    新位图操作类 straight;
+    ASSERT_TRUE(straight.LoadFromBmpBytes(picture.ToBmpFileBytes(), 8));
+    EXPECT_EQ(straight.GetPixelBytes(), expected);
+    // Loaded at 8 bits (the BMP, at its header's depth) or converted to 8.
+    if (picture.GetBitsPerPixel() != 8) {
+      ASSERT_TRUE(picture.ConvertDepth(8));
+    }
+    EXPECT_EQ(picture.GetPixelBytes(), expected);
+    ASSERT_NE(picture.GetPaletteAddress(), nullptr);
+    EXPECT_TRUE(IsPalette256({picture.GetPaletteAddress(), 1024}));
+  }
+}
 
 // A JPEG's bytes at the BMP header's width position are its thumbnail size,
 // 0 here: that is no reason to refuse it.
@@ -310,6 +352,20 @@ TEST(AttachTest, RefusesBytesThatDoNotDescribeTheBitmap) {
   EXPECT_FALSE(新位图操作类().Attach(BitmapHandle(), {}, good));
 }
 
+// Adopted pixels are not converted: an 8-bit bitmap on a colour table of
+// its own would give values that mean other colours than everywhere else.
+TEST(AttachTest, RefusesAnEightBitBitmapOfAnotherColourTable) {
+  GivenBitmap given = GiveAway(9, 4, 8);
+  Bytes foreign = given.packedDib;
+  foreign[40 + 4 * 7] ^= 0x55;  // the blue of entry 7
+  新位图操作类 image;
+  ClearLastFailure();
+  EXPECT_FALSE(image.Attach(given.bitmap, {}, foreign));
+  EXPECT_EQ(image.GetWidth(), 0);
+  EXPECT_NE(LastFailure().reason.find("palette256"), std::string::npos) << LastFailure().ToString();
+  EXPECT_TRUE(image.Attach(given.bitmap, {}, given.packedDib));
+}
+
 TEST(WindowOutputTest, TwentyFourBitCopyHasPaddedRowsOfTheSameColours) {
   新位图操作类 image;
   Paint(image, 43, 3, 32);
@@ -362,5 +418,5 @@ TEST(WindowOutputTest, NothingIsDrawnWithoutAnImage) {
   EXPECT_FALSE(image.FillWindowWithPattern());
 }
 
-}  // namespace
+}  // namespace bitmap_pictures_test
 }  // namespace yunfan

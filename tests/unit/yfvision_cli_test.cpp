@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bitmap/bitmap_object.h"
+#include "bitmap/palette.h"
 #include "core/little_endian.h"
 #include "tests/support/yfvision_files_test.h"
 #include "tools/yfvision/cli.h"
@@ -290,6 +291,28 @@ TEST_F(YfvisionTest, ConvertWritesAFileOfTheAskedDepth) {
   EXPECT_EQ(Run({"convert", image, out, "--bits", "4"}).code, 0);
 }
 
+// A palette picture keeps every colour at 24 bits; at 8 bits it is on
+// palette256, as every 8-bit image is.
+TEST_F(YfvisionTest, ConvertKeepsAPalettePicturesColoursAndWritesPalette256AtEightBits) {
+  const std::string pictures = YF_TEST_PICTURE_DIR;
+  const auto readFile = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  const std::string out = (dir_ / "out.bmp").string();
+  ASSERT_EQ(Run({"convert", pictures + "/eight.png", out, "--bits", "24"}).code, 0);
+  新位图操作类 converted, truth;  // truth: ImageMagick's decoding
+  ASSERT_TRUE(converted.LoadFromBmpBytes(readFile(out), 24));
+  ASSERT_TRUE(truth.LoadFromBmpBytes(readFile(pictures + "/eight.png.bmp"), 24));
+  EXPECT_EQ(converted.GetPixelBytes(), truth.GetPixelBytes());
+
+  ASSERT_EQ(Run({"convert", pictures + "/eight.png", out, "--bits", "8"}).code, 0);
+  const Bytes bytes = readFile(out);
+  ASSERT_GT(bytes.size(), 54u + 1024);
+  EXPECT_EQ(bytes[28], 8);
+  EXPECT_TRUE(std::equal(Palette256().begin(), Palette256().end(), bytes.begin() + 54));
+}
+
 TEST_F(YfvisionTest, BadInputNamesTheCulpritAndExitsTwo) {
   const std::string image = Write("image.bmp", 4, 4, {});
   const std::string junk = WriteBytes("junk.bmp", Bytes{'B', 'M', 0, 0});
@@ -453,5 +476,5 @@ TEST_F(YfvisionTest, HelpListsEveryCommand) {
     EXPECT_NE(text.out.find(word), std::string::npos) << word;
 }
 
-}  // namespace
+}  // namespace yfvision_cli_test
 }  // namespace yunfan
