@@ -142,7 +142,10 @@ TemplateValues ValuesOf(const ByteRows& templ) {
 
 // A pass searches the same pictures every time: their values are kept, with
 // a copy of their rows, which tells a template again whatever memory it lies
-// in.
+// in. What is kept is bounded by its bytes, the least recently used going
+// first: a caller searching for large pictures would otherwise keep a copy of
+// each for the life of the process. A template too large for the whole bound
+// is not kept at all; its values cost only a sample of its rows again.
 class KeptTemplateValues {
  public:
   const TemplateValues& Of(const ByteRows& templ) {
@@ -151,15 +154,26 @@ class KeptTemplateValues {
         std::rotate(kept_.begin(), it, it + 1);  // the latest first
         return kept_.front().values;
       }
-    if (kept_.size() == kKeptAtMost) kept_.pop_back();
-    Kept entry{templ.width, templ.height, {}, ValuesOf(templ)};
     const auto width = static_cast<std::size_t>(templ.width);
+    Kept entry{templ.width, templ.height, {}, ValuesOf(templ)};
+    if (width * static_cast<std::size_t>(templ.height) + BytesOfValues(entry.values) >
+        kKeptTemplateBytesAtMost) {
+      unkept_ = std::move(entry.values);
+      return unkept_;
+    }
     entry.bytes.resize(width * static_cast<std::size_t>(templ.height));
     for (int32_t r = 0; r < templ.height; ++r)
       std::memcpy(entry.bytes.data() + width * static_cast<std::size_t>(r), templ.row(r), width);
+    bytes_ += BytesOf(entry);
     kept_.insert(kept_.begin(), std::move(entry));
+    while (kept_.size() > kKeptAtMost || bytes_ > kKeptTemplateBytesAtMost) {
+      bytes_ -= BytesOf(kept_.back());
+      kept_.pop_back();
+    }
     return kept_.front().values;
   }
+
+  std::size_t bytes() const { return bytes_; }
 
  private:
   static constexpr std::size_t kKeptAtMost = 32;
@@ -168,6 +182,13 @@ class KeptTemplateValues {
     std::vector<uint8_t> bytes;  // the rows, unpadded
     TemplateValues values;
   };
+
+  static std::size_t BytesOfValues(const TemplateValues& values) {
+    return values.capacity() * sizeof(TemplateValue);
+  }
+  static std::size_t BytesOf(const Kept& kept) {
+    return sizeof(Kept) + kept.bytes.capacity() + BytesOfValues(kept.values);
+  }
 
   static bool Holds(const Kept& kept, const ByteRows& templ) {
     if (kept.width != templ.width || kept.height != templ.height) return false;
@@ -180,7 +201,23 @@ class KeptTemplateValues {
   }
 
   std::vector<Kept> kept_;
+  std::size_t bytes_ = 0;  // of every entry of kept_
+  TemplateValues unkept_;  // the values of the last template too large to keep
 };
+
+// Threads search the same pictures, so one store serves them all, behind its
+// lock. It is never destroyed: a search running while the process ends finds
+// it whole (and MinGW frees a thread's thread_local storage before its
+// destructors run, so it cannot be a thread's own).
+struct KeptTemplateStore {
+  std::mutex mutex;
+  KeptTemplateValues values;
+};
+
+KeptTemplateStore& TheKeptTemplateStore() {
+  static auto* const store = new KeptTemplateStore;
+  return *store;
+}
 
 // The pixels anchors are chosen from: the places of the template's rarest
 // values. Fills in the rarity of the template's values.
@@ -212,17 +249,12 @@ std::vector<Anchor> AnchorCandidates(const TemplateValues& values, const ValueSa
   return candidates;
 }
 
-// The candidates from the kept values of the template. Threads search the
-// same pictures, so one store serves them all, behind a lock. It is never
-// destroyed: a search running while the process ends finds it whole (and
-// MinGW frees a thread's thread_local storage before its destructors run,
-// so it cannot be a thread's own).
+// The candidates from the kept values of the template.
 std::vector<Anchor> KeptAnchorCandidates(const ByteRows& templ, const ValueSample& sample,
                                          Rarity& rarity) {
-  static std::mutex mutex;
-  static auto* const kept = new KeptTemplateValues;
-  std::lock_guard lock(mutex);
-  return AnchorCandidates(kept->Of(templ), sample, rarity);
+  KeptTemplateStore& store = TheKeptTemplateStore();
+  std::lock_guard lock(store.mutex);
+  return AnchorCandidates(store.values.Of(templ), sample, rarity);
 }
 
 // How far apart two template pixels lie: the larger of the row and column
@@ -552,6 +584,12 @@ bool CanHold(const ByteRows& image, const ByteRows& templ) {
 }
 
 }  // namespace
+
+std::size_t KeptTemplateBytes() {
+  KeptTemplateStore& store = TheKeptTemplateStore();
+  std::lock_guard lock(store.mutex);
+  return store.values.bytes();
+}
 
 void AllowWideVectorsInTemplateSearch(bool allowed) {
   wideVectorsAllowed.store(allowed, std::memory_order_relaxed);

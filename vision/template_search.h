@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,6 +43,15 @@ std::optional<Point> FindFirstTemplate(const ByteRows& image, const ByteRows& te
 
 // Appends every place, in that order, to `out`.
 void FindAllTemplates(const ByteRows& image, const ByteRows& templ, std::vector<Point>& out);
+
+// What the searches learn of a template (its values and where they lie) is
+// kept between calls with a copy of its rows, for every thread of the process
+// together, in at most this many bytes: the least recently searched go first,
+// and a template larger than that is not kept.
+inline constexpr std::size_t kKeptTemplateBytesAtMost = std::size_t{4} << 20;
+
+// The bytes kept so far, for tests.
+std::size_t KeptTemplateBytes();
 
 // Whether the searches may use the wider vector instructions of processors
 // that have them, as they do unless told otherwise; tests turn them off to

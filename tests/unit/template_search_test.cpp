@@ -364,5 +364,65 @@ TEST(TemplateSearch, AppendsToWhatTheListHolds) {
   EXPECT_EQ(found, (std::vector<Point>{{9, 9}, {0, 0}, {1, 0}}));
 }
 
+// A template of the size whose pixels differ from those of any other seed's.
+Picture Patterned(int32_t width, int32_t height, int32_t seed) {
+  Picture picture(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      picture.at(x, y) = static_cast<uint8_t>(x * 7 + y * 13 + (x ^ y) + seed * 101);
+  return picture;
+}
+
+// Searches for the template in a blank image as large as it: the search
+// learns of the template whether or not it finds it.
+void SearchFor(const Picture& templ) {
+  const Picture image(templ.width(), templ.height());
+  FindFirstTemplate(image.rows(), templ.rows());
+}
+
+// A library caller searching for many large pictures keeps no copy of each
+// for the life of the process.
+TEST(KeptTemplates, StayWithinTheirBoundAfterManyLargeTemplates) {
+  for (int32_t seed = 0; seed < 24; ++seed) {
+    SearchFor(Patterned(512, 512, seed));
+    ASSERT_LE(KeptTemplateBytes(), kKeptTemplateBytesAtMost) << seed;
+  }
+  // The last one is kept: searching for it again keeps nothing more.
+  const std::size_t kept = KeptTemplateBytes();
+  EXPECT_GT(kept, std::size_t{512 * 512});
+  SearchFor(Patterned(512, 512, 23));
+  EXPECT_EQ(KeptTemplateBytes(), kept);
+}
+
+TEST(KeptTemplates, OneLargerThanTheBoundIsNotKept) {
+  SearchFor(Patterned(40, 30, 1));
+  const std::size_t kept = KeptTemplateBytes();
+  const Picture huge = Patterned(2100, 2100, 2);
+  ASSERT_GT(std::size_t{2100 * 2100}, kKeptTemplateBytesAtMost);
+  SearchFor(huge);
+  EXPECT_EQ(KeptTemplateBytes(), kept);
+  // And it is still found where it lies.
+  EXPECT_EQ(FindFirstTemplate(huge.rows(), huge.rows()), (Point{0, 0}));
+}
+
+// Three templates that do not fit together, each of a size of its own, so
+// that the byte count tells which are kept: the one searched for most
+// recently stays, the one searched for least recently goes.
+TEST(KeptTemplates, TheLeastRecentlySearchedGoFirst) {
+  const Picture first = Patterned(1200, 1300, 3), second = Patterned(1200, 1200, 4),
+                third = Patterned(1200, 1100, 5);
+  ASSERT_GT(std::size_t{1200 * (1300 + 1200 + 1100)}, kKeptTemplateBytesAtMost);
+  SearchFor(first);
+  SearchFor(second);
+  SearchFor(first);
+  SearchFor(third);  // the second goes
+  const std::size_t kept = KeptTemplateBytes();
+  SearchFor(first);
+  EXPECT_EQ(KeptTemplateBytes(), kept)
+      << "the first was searched for more recently than the second";
+  SearchFor(second);
+  EXPECT_NE(KeptTemplateBytes(), kept) << "the second was searched for least recently";
+}
+
 }  // namespace template_search_test
 }  // namespace yunfan
