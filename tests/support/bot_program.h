@@ -40,12 +40,14 @@ class BotProgram {
                                            Pace pace = Pace::kUsual);
 
 #ifndef _WIN32
-  // Runs the program with DISPLAY unset to its end: exit code and stderr.
+  // Runs the program to its end with DISPLAY unset, or naming `display` when
+  // given (one where no server listens): exit code and stderr.
   struct Ended {
     int code;
     std::string err;
   };
-  static std::optional<Ended> RunWithoutDisplay();
+  static std::optional<Ended> RunWithoutDisplay(const std::vector<std::string>& arguments = {},
+                                                const std::string& display = {});
 #endif
 
   // Runs the program without waiting for a window (--check,
