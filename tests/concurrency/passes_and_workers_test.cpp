@@ -129,30 +129,42 @@ bool MeetWithin(std::atomic<int>& arrived, int count) {
   return arrived.load() >= count;
 }
 
+// Whether every thread the workers made waits for work within a while.
+bool AllWaitWithin(WorkerThreads& workers) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (workers.WaitingCount() < workers.ThreadCount() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  return workers.WaitingCount() == workers.ThreadCount();
+}
+
 // Pieces started together run side by side, even on threads kept from
 // earlier work; pieces one after another reuse the threads that are done.
+// Each round starts once the threads are back waiting, so that no piece
+// needs a thread of its own only because it came sooner than one was back.
 TEST(PassesAndWorkersTest, WorkRunsSideBySideOnThreadsKeptForTheNext) {
   WorkerThreads workers;
-  constexpr int kTogether = 3;
+  constexpr std::size_t kTogether = 3;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    ASSERT_TRUE(AllWaitWithin(workers));
     std::atomic<int> arrived{0}, met{0}, done{0};
-    for (int i = 0; i < kTogether; ++i)
+    for (std::size_t i = 0; i < kTogether; ++i)
       workers.Start([&] {
-        met.fetch_add(MeetWithin(arrived, kTogether) ? 1 : 0);
+        met.fetch_add(MeetWithin(arrived, static_cast<int>(kTogether)) ? 1 : 0);
         done.fetch_add(1);
       });
-    while (done.load() < kTogether) std::this_thread::yield();
-    EXPECT_EQ(met.load(), kTogether) << "a piece waited behind another";
+    while (done.load() < static_cast<int>(kTogether)) std::this_thread::yield();
+    EXPECT_EQ(met.load(), static_cast<int>(kTogether)) << "a piece waited behind another";
   }
   for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(AllWaitWithin(workers));
     std::atomic<bool> done{false};
     workers.Start([&] { done.store(true); });
     while (!done.load()) std::this_thread::yield();
   }
-  // A thread is back waiting moments after its work: a later piece may come
-  // sooner and get a new one, but not every time.
-  EXPECT_LT(workers.ThreadCount(), 10u);
+  // Made for the first pieces side by side, and none since.
+  EXPECT_EQ(workers.ThreadCount(), kTogether);
   workers.StopAndJoin();
   EXPECT_EQ(workers.ThreadCount(), 0u);
 }
