@@ -214,16 +214,17 @@ TEST_F(UserPicturesTest, TwoFilesForOnePictureAreRefusedNamingBoth) {
 
 // A user's own pictures in the folder (any case, BMP or PNG) stop the export
 // before it writes anything; told to write over them, it leaves a folder
-// that reads back as the carried set.
+// that reads back as the carried set (on Windows the name in other letters
+// is the very file written, elsewhere another one that goes).
 TEST_F(UserPicturesTest, ExportWritesOverAUsersPicturesOnlyWhenTold) {
-  Write("HintTemplate.bmp", {1, 2, 3});
+  Write("hinttemplate.Bmp", {1, 2, 3});
   Write("chip7template.PNG", {4, 5, 6});
   Write("notes.txt", {7});
   const auto before = Contents();
   std::string why;
   EXPECT_EQ(ExportCarriedPictures(directory_, ExistingPictures::kRefuse, why),
             ExportResult::kRefused);
-  EXPECT_NE(why.find("HintTemplate.bmp"), std::string::npos) << why;
+  EXPECT_NE(why.find("hinttemplate.Bmp"), std::string::npos) << why;
   EXPECT_NE(why.find("chip7template.PNG"), std::string::npos) << why;
   EXPECT_EQ(Contents(), before);
 
