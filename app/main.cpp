@@ -68,14 +68,18 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
                   "result, every click and why a click failed, and what is wrong with the "
                   "table's image when the bot is blind")
       ->option_text("FILE");
-  parser.add_flag("--check", options.check,
-                  "without the window: find the table, take one image of it and look for every "
-                  "picture of the mode in it; print where each was found or came nearest, and "
-                  "write check.png and check.txt");
+  CLI::Option* checkFlag =
+      parser.add_flag("--check", options.check,
+                      "without the window: find the table, take one image of it and look for every "
+                      "picture of the mode in it; print where each was found or came nearest, and "
+                      "write check.png and check.txt");
+  // An option that only --check reads would be ignored silently without it.
   parser.add_option("--mode", options.mode, "the table --check looks at: five (default) or tongbi")
       ->check(CLI::IsMember({"five", "tongbi"}))
+      ->needs(checkFlag)
       ->option_text("five|tongbi");
   parser.add_option("--out", options.outDirectory, "where --check writes its files (default: .)")
+      ->needs(checkFlag)
       ->option_text("DIR");
   parser
       .add_option("--pictures", options.picturesDirectory,
@@ -94,18 +98,20 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
                 "let --export-pictures replace the pictures of those names already in DIR "
                 "(your own cut pictures are lost)")
       ->needs(exportOption);
-  parser
-      .add_option("--trace", options.traceDirectory,
-                  "keep what each pass saw in DIR: a picture with every search's result and "
-                  "click marked, a line of DIR/trace.jsonl and DIR/index.html for a browser. "
-                  "DIR must be new, empty or one an earlier --trace wrote")
-      ->option_text("DIR");
+  CLI::Option* traceOption =
+      parser
+          .add_option("--trace", options.traceDirectory,
+                      "keep what each pass saw in DIR: a picture with every search's result and "
+                      "click marked, a line of DIR/trace.jsonl and DIR/index.html for a browser. "
+                      "DIR must be new, empty or one an earlier --trace wrote")
+          ->option_text("DIR");
   parser
       .add_option("--trace-keep", options.traceKeep,
                   "how many passes' pictures --trace keeps: 1 to " +
                       std::to_string(yunfan::PassTrace::kMaxKeep) + " (" +
                       std::to_string(yunfan::PassTrace::kDefaultKeep) + ")")
       ->check(CLI::Range(1, yunfan::PassTrace::kMaxKeep))
+      ->needs(traceOption)
       ->option_text("N");
   parser.add_flag("--from-window", options.fromWindow,
                   "take the table's image from its window rather than the screen, so that the "
@@ -188,9 +194,12 @@ int main(int argc, char** argv) {
     settings.tickMilliseconds = *tick;
     settings.pictures = std::move(*pictures);
     settings.fromWindow = options.fromWindow;
-    if (!options.logPath.empty() && !(settings.log = yunfan::ActivityLog::Open(options.logPath))) {
-      std::cerr << "yunfan: --log: cannot open " << options.logPath << '\n';
-      return kBadArguments;
+    if (!options.logPath.empty()) {
+      std::string why;
+      if (!(settings.log = yunfan::ActivityLog::Open(options.logPath, why))) {
+        std::cerr << "yunfan: --log: " << why << '\n';
+        return kBadArguments;
+      }
     }
     if (!options.traceDirectory.empty()) {
       std::string why;
