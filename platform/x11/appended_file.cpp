@@ -1,6 +1,7 @@
 #include "platform/appended_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,55 +18,69 @@ namespace {
 // Names taken by others are passed over; this many in a row is not chance.
 constexpr int kNameAttempts = 16;
 
-void Fail(std::string_view call, const std::filesystem::path& path, int error) {
+bool Fail(std::string_view call, const std::filesystem::path& path, int error) {
   RecordFailure(call, PathText(path) + ": " + std::strerror(error));
+  return false;
 }
 
 }  // namespace
 
+// The descriptor stays open: it is what is written through, and it keeps
+// the file's inode in use, so no other file can take its number and pass
+// for it.
 struct AppendedFile::Native {
-  int file = -1;
+  std::filesystem::path path;
+  int fd = -1;
   ~Native() {
-    if (file >= 0) ::close(file);
+    if (fd >= 0) ::close(fd);
   }
 };
 
 AppendedFile::AppendedFile(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+AppendedFile::AppendedFile(AppendedFile&&) noexcept = default;
+AppendedFile& AppendedFile::operator=(AppendedFile&&) noexcept = default;
 AppendedFile::~AppendedFile() = default;
 
-std::unique_ptr<AppendedFile> AppendedFile::Replace(const std::filesystem::path& path) {
+std::optional<AppendedFile> AppendedFile::Replace(const std::filesystem::path& path) {
   auto native = std::make_unique<Native>();
+  native->path = path;
   std::filesystem::path temporary;
-  for (int attempt = 0; attempt < kNameAttempts && native->file < 0; ++attempt) {
+  for (int attempt = 0; attempt < kNameAttempts && native->fd < 0; ++attempt) {
     temporary = RandomNameBeside(path);
     // O_EXCL with O_CREAT refuses a name that exists, a link included.
-    native->file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (native->file < 0 && errno != EEXIST) {
+    native->fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (native->fd < 0 && errno != EEXIST) {
       Fail("open", temporary, errno);
-      return nullptr;
+      return std::nullopt;
     }
   }
-  if (native->file < 0) {
+  if (native->fd < 0) {
     Fail("open", temporary, EEXIST);
-    return nullptr;
+    return std::nullopt;
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     Fail("rename", path, error);
-    return nullptr;
+    return std::nullopt;
   }
-  return std::unique_ptr<AppendedFile>(new AppendedFile(std::move(native)));
+  return AppendedFile(std::move(native));
 }
 
-bool AppendedFile::Append(std::span<const uint8_t> bytes) {
+bool AppendedFile::Append(std::span<const uint8_t> bytes) const {
+  const std::filesystem::path& path = native_->path;
+  struct stat named {
+  }, ours{};
+  if (::lstat(path.c_str(), &named) != 0) return Fail("lstat", path, errno);
+  if (::fstat(native_->fd, &ours) != 0) return Fail("fstat", path, errno);
+  if (named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
+    RecordFailure("lstat", PathText(path) + ": no longer the file that was made");
+    return false;
+  }
   while (!bytes.empty()) {
-    const ssize_t written = ::write(native_->file, bytes.data(), bytes.size());
+    const ssize_t written = ::write(native_->fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      RecordFailure("write", written < 0 ? std::strerror(errno) : "nothing was written");
-      return false;
-    }
+    if (written <= 0) return Fail("write", path, written < 0 ? errno : ENOSPC);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return true;

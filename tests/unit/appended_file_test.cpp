@@ -39,7 +39,7 @@ std::string ReadAll(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool Append(platform::AppendedFile& file, std::string_view text) {
+bool Append(const platform::AppendedFile& file, std::string_view text) {
   return file.Append({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
@@ -52,7 +52,7 @@ TEST(AppendedFileTest, ReplacesTheFileAndAppendsWhereItWasPlaced) {
   std::ofstream(path, std::ios::binary) << "old";
   fs::create_hard_link(path, folder.path() / "old-name");
   auto file = platform::AppendedFile::Replace(path);
-  ASSERT_NE(file, nullptr) << LastFailure().ToString();
+  ASSERT_TRUE(file) << LastFailure().ToString();
   EXPECT_EQ(ReadAll(path), "");
   ASSERT_TRUE(Append(*file, "one\n"));
   ASSERT_TRUE(Append(*file, "two\n"));
@@ -65,8 +65,40 @@ TEST(AppendedFileTest, ReplacesTheFileAndAppendsWhereItWasPlaced) {
 TEST(AppendedFileTest, FolderThatIsNotThereIsNamedInTheFailure) {
   const Folder folder;
   ClearLastFailure();
-  EXPECT_EQ(platform::AppendedFile::Replace(folder.path() / "missing" / "lines.jsonl"), nullptr);
+  EXPECT_FALSE(platform::AppendedFile::Replace(folder.path() / "missing" / "lines.jsonl"));
   EXPECT_NE(LastFailure().reason.find("missing"), std::string::npos) << LastFailure().ToString();
+}
+
+// What is put at the name after the file was made (another file, or, where
+// the system lets anyone make one, a link to a file) is never written: the
+// append fails and says so.
+TEST(AppendedFileTest, WhatTookTheNameIsNotWritten) {
+  const Folder folder;
+  const fs::path path = folder.path() / "lines.jsonl";
+  const fs::path other = folder.path() / "other";
+  std::ofstream(other, std::ios::binary) << "another's own";
+  auto file = platform::AppendedFile::Replace(path);
+  ASSERT_TRUE(file) << LastFailure().ToString();
+  const struct Case {
+    const char* name;
+    void (*put)(const fs::path& other, const fs::path& at);
+  } cases[] = {
+      {"nothing", [](const fs::path&, const fs::path&) {}},
+      {"another file", [](const fs::path& from, const fs::path& at) { fs::copy_file(from, at); }},
+#ifndef _WIN32
+      {"a link", [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    c.put(other, path);
+    ClearLastFailure();
+    EXPECT_FALSE(Append(*file, "line\n"));
+    EXPECT_NE(LastFailure().reason.find("lines.jsonl"), std::string::npos)
+        << LastFailure().ToString();
+    EXPECT_EQ(ReadAll(other), "another's own");
+  }
 }
 
 #ifndef _WIN32
@@ -78,7 +110,7 @@ TEST(AppendedFileTest, LinkAtTheNameIsReplacedNotFollowed) {
   const fs::path path = folder.path() / "lines.jsonl";
   fs::create_symlink(victim, path);
   auto file = platform::AppendedFile::Replace(path);
-  ASSERT_NE(file, nullptr) << LastFailure().ToString();
+  ASSERT_TRUE(file) << LastFailure().ToString();
   ASSERT_TRUE(Append(*file, "line\n"));
   EXPECT_FALSE(fs::is_symlink(path));
   EXPECT_EQ(ReadAll(path), "line\n");
