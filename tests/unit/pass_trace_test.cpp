@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/activity_log.h"
 #include "app/capture_drawing.h"
 #include "platform/picture.h"
 #include "tests/support/json_lines.h"
@@ -81,7 +82,7 @@ PassRecord Record(int64_t pass, bool withCapture = true) {
   record.when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'123));
   record.table = WindowHandle(4194311);
   record.searches = {{"QuickJoinTemplate", {30, 20}, 16, 10}, {"HintTemplate", {}, 8, 8}};
-  record.clicks = {{{30, 20}, true}, {{5, 5}, false}};
+  record.clicks = {{{30, 20}, true}, {{5, 5}, false}, {{-1, -1}, true}};
   record.health = "ok";
   if (withCapture) record.capture = Capture(64, 48, static_cast<uint8_t>(pass * 10));
   return record;
@@ -156,10 +157,19 @@ TEST(PassTraceTest, LineHoldsWhatThePassSawAndDid) {
   EXPECT_FALSE(std::get<bool>(searches[1]["found"].value));
   EXPECT_EQ(searches[1]["x"].number(), -1);
   const Json::Array& clicks = line["clicks"].array();
-  ASSERT_EQ(clicks.size(), 2u);
+  ASSERT_EQ(clicks.size(), 3u);
   EXPECT_EQ(clicks[1]["x"].number(), 5);
   EXPECT_TRUE(std::get<bool>(clicks[0]["posted"].value));
   EXPECT_FALSE(std::get<bool>(clicks[1]["posted"].value));
+  // A click at a picture not found says what it is, in the line and on the
+  // page: the cycle clicks some buttons whether or not they were found.
+  EXPECT_TRUE(std::get<bool>(clicks[0]["found"].value));
+  EXPECT_FALSE(std::get<bool>(clicks[2]["found"].value));
+  EXPECT_EQ(clicks[2]["x"].number(), -1);
+  EXPECT_EQ(clicks[2]["why"].text(), kClickOfAPictureNotFound);
+  EXPECT_NE(ReadAll(directory.path() / "index.html")
+                .find("click at -1 -1 (a picture not found, clicked all the same"),
+            std::string::npos);
   EXPECT_EQ(line["health"].text(), "ok");
   EXPECT_EQ(line["picture"].text(), "pass-000007.png");
   // Without a capture there is no picture.
