@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bgra_image.h"
+#include "core/geometry.h"
+
+namespace yunfan {
+
+// Near template search in true-colour images: a picture drawn a little
+// differently (smoothed edges, a glow, recompressed art, a frame the system
+// stretched) is still found. It compares the 32-bit colours themselves,
+// never palette entries: one step of the 256-colour palette is 32 or 64 wide
+// in a channel, so a little noise moves a colour to another entry.
+//
+// A picture pixel is alike the image pixel under it when each of red, green
+// and blue differs by at most `tolerance`; the fourth byte never takes part.
+// A place counts when at most `MostUnlike(pixels, sharePercent)` of the
+// picture's pixels are unlike, the whole picture lying inside the image.
+// The exact search (template_search.h) is another search and stays the
+// default everywhere.
+
+inline constexpr int32_t kMostNearTolerance = 255;
+inline constexpr double kMostNearSharePercent = 50.0;
+inline constexpr int32_t kLeastNearScalePercent = 100;
+inline constexpr int32_t kMostNearScalePercent = 200;
+
+struct NearOptions {
+  int32_t tolerance = 0;      // 0 to 255, per channel
+  double sharePercent = 0.0;  // 0 to 50: the share of the picture's pixels that may be unlike
+  // The sizes to look for the picture at, in percent (100 to 200), each
+  // resampled bilinearly from the picture (ScalePictureBilinear), in this
+  // order; at least one.
+  std::vector<int32_t> scalePercents{100};
+};
+
+struct NearMatch {
+  Point place;                // the scaled picture's top-left pixel in the image
+  int32_t width = 0;          // the scaled picture's size
+  int32_t height = 0;
+  int64_t unlike = 0;         // how many of its pixels were unlike
+  int32_t scalePercent = 100;
+};
+
+// The most unlike pixels a place of a picture of `pixels` pixels may have.
+int64_t MostUnlike(int64_t pixels, double sharePercent);
+
+// Why the options or the picture cannot be searched near: a tolerance, share
+// or scale out of range, no scale, an empty picture, or a plain picture (so
+// few pixels unlike its own most common colour, within the tolerance, that a
+// plain area of that colour would come within the share: it would be found
+// anywhere such an area lies). "" when they can.
+std::string NearSearchRefusal(const BgraView& picture, const NearOptions& options);
+
+// The picture resampled bilinearly to `percent` of its size (rounded to the
+// nearest pixel, at least one), as a system stretches a program that is not
+// DPI-aware. The picture itself at 100.
+BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent);
+
+// The place with the fewest unlike pixels (as a share of the scaled
+// picture's pixels; on a tie the earlier scale of the options, then the
+// exact search's order: the bottom row first, then leftmost). std::nullopt
+// when none counts, or when NearSearchRefusal gives a reason.
+std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
+                                          const NearOptions& options);
+
+// Every place that counts, a place overlapping a better one (as
+// FindNearTemplate orders them, of any scale) dropped; appended in the exact
+// search's order of places (the bottom row first, then leftmost; at one
+// place the earlier scale first). Nothing when NearSearchRefusal gives a
+// reason.
+void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
+                          const NearOptions& options, std::vector<NearMatch>& out);
+
+// How many of the picture's pixels are unlike the image's at `place` (the
+// whole picture inside the image), for explaining a result.
+int64_t UnlikePixelsAt(const BgraView& image, const BgraView& picture, Point place,
+                       int32_t tolerance);
+
+// Obviously correct versions of the two searches, for tests and the fuzzer.
+std::optional<NearMatch> FindNearTemplateReference(const BgraView& image, const BgraView& picture,
+                                                   const NearOptions& options);
+void FindAllNearTemplatesReference(const BgraView& image, const BgraView& picture,
+                                   const NearOptions& options, std::vector<NearMatch>& out);
+
+}  // namespace yunfan
