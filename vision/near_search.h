@@ -38,11 +38,12 @@ struct NearOptions {
 };
 
 struct NearMatch {
-  Point place;                // the scaled picture's top-left pixel in the image
-  int32_t width = 0;          // the scaled picture's size
+  Point place;        // the scaled picture's top-left pixel in the image
+  int32_t width = 0;  // the scaled picture's size
   int32_t height = 0;
-  int64_t unlike = 0;         // how many of its pixels were unlike
+  int64_t unlike = 0;  // how many of its pixels were unlike
   int32_t scalePercent = 100;
+  friend bool operator==(const NearMatch&, const NearMatch&) = default;
 };
 
 // The most unlike pixels a place of a picture of `pixels` pixels may have.
