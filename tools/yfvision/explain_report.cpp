@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "bitmap/nearest_colour.h"
 #include "bitmap/palette.h"
 #include "core/colour.h"
+#include "tools/yfvision/nearest_near_place.h"
 #include "vision/colour_pattern.h"
 #include "vision/colour_pattern_explain.h"
 #include "vision/colour_pattern_search.h"
@@ -72,6 +74,12 @@ struct Report {
   }
 };
 
+// A pixel's colour as 0xBBGGRR.
+uint32_t ColourOf(const BgraImage& image, int32_t x, int32_t y) {
+  const uint8_t* p = image.row(y) + std::ptrdiff_t{x} * 4;
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
 // A decoded picture with its 8-bit reduction.
 struct Picture {
   BgraImage colours;
@@ -85,10 +93,7 @@ struct Picture {
     return picture;
   }
 
-  uint32_t ColourAt(int32_t x, int32_t y) const {
-    const uint8_t* p = colours.view().row(y) + std::ptrdiff_t{x} * 4;
-    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  }
+  uint32_t ColourAt(int32_t x, int32_t y) const { return ColourOf(colours, x, y); }
 };
 
 void TellCollapsedColours(const Picture& templ, Report& report) {
@@ -124,17 +129,75 @@ void TellDifferingPixels(const std::vector<DifferingPixel>& pixels, Report& repo
   report.json.Objects("pixels", objects);
 }
 
+// One pixel of the (scaled) template unlike the image's under it.
+struct UnlikePixel {
+  int32_t x = 0, y = 0;  // in the template as scaled
+  uint32_t imageColour = 0, templateColour = 0;
+  int32_t off = 0;  // the most any of red, green and blue is off
+};
+
+std::vector<UnlikePixel> UnlikePixelsOf(const BgraImage& image, const BgraImage& templ, Point place,
+                                        int32_t tolerance) {
+  std::vector<UnlikePixel> unlike;
+  for (int32_t y = 0; y < templ.height; ++y)
+    for (int32_t x = 0; x < templ.width; ++x) {
+      const uint8_t* a = image.row(place.y + y) + std::ptrdiff_t{place.x + x} * 4;
+      const uint8_t* b = templ.row(y) + std::ptrdiff_t{x} * 4;
+      int32_t off = 0;
+      for (int channel = 0; channel < 3; ++channel)
+        off = std::max(off, std::abs(int32_t{a[channel]} - int32_t{b[channel]}));
+      if (off > tolerance)
+        unlike.push_back(
+            {x, y, ColourOf(image, place.x + x, place.y + y), ColourOf(templ, x, y), off});
+    }
+  return unlike;
+}
+
+void TellUnlikePixels(const std::vector<UnlikePixel>& pixels, Report& report) {
+  const std::size_t listed = std::min(pixels.size(), kMostPixelsListed);
+  std::vector<JsonObject> objects;
+  for (std::size_t i = 0; i < listed; ++i) {
+    const UnlikePixel& p = pixels[i];
+    report.text << "  " << p.x << ' ' << p.y << ": image " << Hex(p.imageColour) << " vs template "
+                << Hex(p.templateColour) << ", off by " << p.off << '\n';
+    objects.push_back(JsonObject()
+                          .Number("x", p.x)
+                          .Number("y", p.y)
+                          .Text("image", Hex(p.imageColour))
+                          .Text("template", Hex(p.templateColour))
+                          .Number("off", p.off));
+  }
+  if (pixels.size() > listed) report.text << "  ... and " << pixels.size() - listed << " more\n";
+  report.json.Objects("pixels", objects);
+}
+
+// "5", "2.5": a share as it was given.
+std::string ShareText(double percent) {
+  std::ostringstream text;
+  text << percent;
+  return text.str();
+}
+
+void TellNearOptions(const NearOptions& options, Report& report) {
+  report.text << "near search: each channel within " << options.tolerance << ", at most "
+              << ShareText(options.sharePercent) << " % of the pixels unlike, at "
+              << (options.scalePercents.size() > 1 ? "scales" : "scale");
+  for (std::size_t i = 0; i < options.scalePercents.size(); ++i)
+    report.text << (i == 0 ? " " : ", ") << options.scalePercents[i] << " %";
+  report.text << '\n';
+}
+
+using MarkedPixels = std::set<std::pair<int32_t, int32_t>>;
+
 // Three panels, each enlarged `scale` times and 4 grey pixels apart: the
-// image's region, the template, and the template dimmed with its differing
-// pixels in magenta.
-std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& templ, Point place,
-                                       const std::vector<DifferingPixel>& differing) {
-  const int32_t w = templ.colours.width, h = templ.colours.height;
+// image's region, the template, and the template dimmed with the marked
+// (differing) pixels in magenta.
+std::vector<uint8_t> DifferencePicture(const BgraImage& image, const BgraImage& templ, Point place,
+                                       const MarkedPixels& marked) {
+  const int32_t w = templ.width, h = templ.height;
   const int32_t scale = std::clamp(240 / std::max(w, h), 1, 8);
   constexpr int32_t kGap = 4;
   constexpr uint32_t kGrey = 0x808080, kMagenta = 0xFF00FF;
-  std::set<std::pair<int32_t, int32_t>> marked;
-  for (const DifferingPixel& p : differing) marked.insert({p.x, p.y});
 
   新位图操作类 out;
   const int32_t panel = w * scale;
@@ -148,8 +211,8 @@ std::vector<uint8_t> DifferencePicture(const Picture& image, const Picture& temp
   for (int32_t ty = 0; ty < h; ++ty)
     for (int32_t tx = 0; tx < w; ++tx) {
       const uint32_t colours[3] = {
-          image.ColourAt(place.x + tx, place.y + ty), templ.ColourAt(tx, ty),
-          marked.count({tx, ty}) != 0 ? kMagenta : dim(templ.ColourAt(tx, ty))};
+          ColourOf(image, place.x + tx, place.y + ty), ColourOf(templ, tx, ty),
+          marked.count({tx, ty}) != 0 ? kMagenta : dim(ColourOf(templ, tx, ty))};
       for (int32_t k = 0; k < 3; ++k)
         for (int32_t sy = 0; sy < scale; ++sy)
           for (int32_t sx = 0; sx < scale; ++sx)
@@ -209,7 +272,66 @@ TemplateExplanation ExplainTemplate(std::span<const uint8_t> imageBmp,
       .Number("compared", int64_t{w} * h);
   if (!differing.empty()) report.text << "  (x y in the template: image value vs template value)\n";
   TellDifferingPixels(differing, report);
-  if (wantPicture) result.picture = DifferencePicture(*image, *templ, place, differing);
+  if (wantPicture) {
+    MarkedPixels marked;
+    for (const DifferingPixel& p : differing) marked.insert({p.x, p.y});
+    result.picture = DifferencePicture(image->colours, templ->colours, place, marked);
+  }
+  return finish();
+}
+
+TemplateExplanation ExplainNearTemplate(const BgraImage& image, const BgraImage& templ,
+                                        const NearOptions& options, bool wantPicture) {
+  TemplateExplanation result;
+  Report report;
+  const auto finish = [&] {
+    result.text = report.text.str();
+    result.json = JsonObject().Flag("found", result.found).Merge(report.Json());
+    return result;
+  };
+  report.text << "template " << templ.width << " x " << templ.height << " in image " << image.width
+              << " x " << image.height << '\n';
+  report.json.Object("template", SizeJson(templ.width, templ.height))
+      .Object("image", SizeJson(image.width, image.height));
+  TellNearOptions(options, report);
+  std::optional<NearMatch> nearest = FindNearTemplate(image.view(), templ.view(), options);
+  result.found = nearest.has_value();
+  if (!nearest) nearest = NearestNearPlace(image.view(), templ.view(), options);
+  if (!nearest) {
+    report.Note("the template is larger than the image at every scale: it can be found nowhere");
+    return finish();
+  }
+  const BgraImage scaled = ScalePictureBilinear(templ.view(), nearest->scalePercent);
+  const Point place = nearest->place;
+  const std::vector<UnlikePixel> unlike = UnlikePixelsOf(image, scaled, place, options.tolerance);
+  const int64_t compared = int64_t{scaled.width} * scaled.height;
+  const int64_t allowed = MostUnlike(compared, options.sharePercent);
+  const Point centre = TemplateCentre(place, scaled.width, scaled.height);
+  report.text << "nearest place: " << place.x << ' ' << place.y << " at scale "
+              << nearest->scalePercent << " % (top-left; centre " << centre.x << ' ' << centre.y
+              << "; the template " << scaled.width << " x " << scaled.height << " there)\n";
+  report.text << "unlike pixels: " << unlike.size() << " of " << compared << ", at most " << allowed
+              << " may be\n";
+  report.json
+      .Object("nearest",
+              JsonObject()
+                  .Number("x", place.x)
+                  .Number("y", place.y)
+                  .Number("scale", nearest->scalePercent)
+                  .Object("size", SizeJson(scaled.width, scaled.height))
+                  .Object("centre", JsonObject().Number("x", centre.x).Number("y", centre.y)))
+      .Number("unlike", static_cast<int64_t>(unlike.size()))
+      .Number("compared", compared)
+      .Number("most_unlike", allowed);
+  if (!unlike.empty())
+    report.text << "  (x y in the template as scaled: image colour vs template colour, the most a "
+                   "channel is off)\n";
+  TellUnlikePixels(unlike, report);
+  if (wantPicture) {
+    MarkedPixels marked;
+    for (const UnlikePixel& p : unlike) marked.insert({p.x, p.y});
+    result.picture = DifferencePicture(image, scaled, place, marked);
+  }
   return finish();
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bgra_image.h"
 #include "tools/yfvision/json_object.h"
+#include "vision/near_search.h"
 
 namespace yunfan::yfvision {
 
@@ -28,6 +30,15 @@ struct TemplateExplanation {
 
 TemplateExplanation ExplainTemplate(std::span<const uint8_t> imageBmp,
                                     std::span<const uint8_t> templateBmp, bool wantPicture);
+
+// Why a template is or is not found by a near search with these options (in
+// true colours; the options and the template pass NearSearchRefusal): the
+// place with the fewest unlike pixels at its best scale, how many are unlike
+// there against how many may be, and which (their colours and how far a
+// channel is off), in words and as a JSON object; `found` when that place
+// counts. The picture shows the template as scaled there.
+TemplateExplanation ExplainNearTemplate(const BgraImage& image, const BgraImage& templ,
+                                        const NearOptions& options, bool wantPicture);
 
 // Why a colour pattern is or is not found: its size and anchor value, the
 // best-scoring place with its count of agreeing points against the count

@@ -43,6 +43,16 @@ void Results::Place(int32_t x, int32_t y, const std::optional<AnchoredPicture>& 
   Coordinates(centre.x, centre.y);
 }
 
+void Results::Near(const NearMatch& match) {
+  const Point centre = TemplateCentre(match.place, match.width, match.height);
+  Either(std::to_string(centre.x) + ' ' + std::to_string(centre.y) + '\n',
+         JsonObject()
+             .Number("x", centre.x)
+             .Number("y", centre.y)
+             .Number("unlike", match.unlike)
+             .Number("scale", match.scalePercent));
+}
+
 void Results::Either(const std::string& text, const JsonObject& object) {
   if (json_)
     out_ << object.str() << '\n';

@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 #include "tools/yfvision/json_object.h"
+#include "vision/near_search.h"
 
 namespace CLI {
 class App;
@@ -46,6 +47,9 @@ class Results {
   // centre of the picture there, by the rule the template searches report
   // theirs.
   void Place(int32_t x, int32_t y, const std::optional<AnchoredPicture>& centreOf);
+  // A place the near search found, by the centre of the scaled template
+  // there: "X Y", or {"x":X,"y":Y,"unlike":D,"scale":S}.
+  void Near(const NearMatch& match);
   // What a command that found nothing prints in words (-1 -1, -1, 0); in
   // JSON nothing.
   void NotFound(const std::string& text);

@@ -1,6 +1,7 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/explain_report.h"
+#include "tools/yfvision/near_words.h"
 #include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
@@ -8,15 +9,25 @@ namespace yunfan::yfvision {
 CommandRunner DescribeExplain(CLI::App& app) {
   struct Words : ImageAndTemplate {
     std::optional<std::string> diffOut;
+    NearWords near;
   };
   auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
   app.add_option("--out", words->diffOut, "BMP file written: region, template, differences");
+  AddNearOptions(app, words->near);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
-    const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
-    const TemplateExplanation explanation =
-        ExplainTemplate(image, templ, words->diffOut.has_value());
+    const bool wantPicture = words->diffOut.has_value();
+    TemplateExplanation explanation;
+    if (const std::optional<NearOptions> near = words->near.Options()) {
+      const BgraImage image = ReadTrueColours(words->image);
+      const BgraImage templ = ReadTrueColours(words->templ);
+      CheckNearSearch(templ, *near);
+      explanation = ExplainNearTemplate(image, templ, *near, wantPicture);
+    } else {
+      const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
+      explanation = ExplainTemplate(image, templ, wantPicture);
+    }
     Results(out, err, words->json).Either(explanation.text, explanation.json);
     if (words->diffOut) {
       if (explanation.picture.empty()) throw CommandFailure("--out: no place to picture");

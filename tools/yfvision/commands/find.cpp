@@ -1,17 +1,35 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
+#include "tools/yfvision/near_words.h"
 #include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
 
 CommandRunner DescribeFind(CLI::App& app) {
-  auto words = std::make_shared<ImageAndTemplate>();
+  struct Words : ImageAndTemplate {
+    NearWords near;
+  };
+  auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
+  AddNearOptions(app, words->near);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
+    Results results(out, err, words->json);
+    if (const std::optional<NearOptions> near = words->near.Options()) {
+      const BgraImage image = ReadTrueColours(words->image);
+      const BgraImage templ = ReadTrueColours(words->templ);
+      CheckNearSearch(templ, *near);
+      const std::optional<NearMatch> found = FindNearTemplate(image.view(), templ.view(), *near);
+      if (!found) {
+        results.Coordinates(-1, -1);
+        return kNotFound;
+      }
+      results.Near(*found);
+      return kFound;
+    }
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     const MatchPoint found = 识图3类().FindTemplateInImage(image, templ);
-    Results(out, err, words->json).Coordinates(found.x, found.y);
+    results.Coordinates(found.x, found.y);
     return found.found() ? kFound : kNotFound;
   };
 }

@@ -1,18 +1,32 @@
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
+#include "tools/yfvision/near_words.h"
 #include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
 
 CommandRunner DescribeFindAll(CLI::App& app) {
-  auto words = std::make_shared<ImageAndTemplate>();
+  struct Words : ImageAndTemplate {
+    NearWords near;
+  };
+  auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
+  AddNearOptions(app, words->near);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
+    Results results(out, err, words->json);
+    if (const std::optional<NearOptions> near = words->near.Options()) {
+      const BgraImage image = ReadTrueColours(words->image);
+      const BgraImage templ = ReadTrueColours(words->templ);
+      CheckNearSearch(templ, *near);
+      std::vector<NearMatch> matches;
+      FindAllNearTemplates(image.view(), templ.view(), *near, matches);
+      for (const NearMatch& match : matches) results.Near(match);
+      return matches.empty() ? kNotFound : kFound;
+    }
     const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
     std::vector<ListPoint> matches;
     识图3类().FindAllTemplatesInImage(matches, image, templ);
-    Results results(out, err, words->json);
     for (const ListPoint& point : matches) results.Coordinates(point.x, point.y);
     return matches.empty() ? kNotFound : kFound;
   };
