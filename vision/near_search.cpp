@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Processors with AVX2 look for the anchors' colours eight pixels at a time;
+// that code is compiled for AVX2 alone and chosen when the processor has it.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define YF_NEAR_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
 
 // How the search stays fast. A place with at most `most` unlike pixels has,
 // among any K of the picture's pixels, at least K - most alike ones. So the
@@ -43,7 +49,7 @@ bool Alike(Colour a, Colour b, int32_t tolerance) {
   return true;
 }
 
-bool IsSane(const BgraView& view) {
+bool ViewHoldsPixels(const BgraView& view) {
   return view.first != nullptr && view.width > 0 && view.height > 0 &&
          std::abs(view.stride) >= int64_t{view.width} * 4;
 }
@@ -241,8 +247,37 @@ struct AnchorBox {
     int32_t row, column;
     Colour colour;
   };
-  std::vector<Anchor> anchors;
+  std::vector<Anchor> anchors;  // in the order of their colours
+  // The anchors' colours, each once: a pixel found is compared with each
+  // and votes for the anchors of the colours it is alike.
+  struct Shade {
+    Colour colour;
+    std::size_t first, end;  // its anchors
+  };
+  std::vector<Shade> shades;
   double hitRate = 0;  // the share of the image estimated to lie in the box
+
+  // The box drawn tight around the anchors' colours, and their shades.
+  void Tighten(int32_t tolerance) {
+    std::ranges::sort(anchors, {}, &Anchor::colour);
+    for (int32_t i = 0; i < 3; ++i) {
+      low[i] = 255;
+      high[i] = 0;
+    }
+    for (std::size_t a = 0; a < anchors.size(); ++a) {
+      const Colour colour = anchors[a].colour;
+      if (shades.empty() || shades.back().colour != colour) shades.push_back({colour, a, a});
+      shades.back().end = a + 1;
+      for (int32_t i = 0; i < 3; ++i) {
+        low[i] = std::min(low[i], Channel(colour, i));
+        high[i] = std::max(high[i], Channel(colour, i));
+      }
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+      low[i] = std::max(0, low[i] - tolerance);
+      high[i] = std::min(255, high[i] + tolerance);
+    }
+  }
 
   bool Holds(Colour c) const {
     for (int32_t i = 0; i < 3; ++i)
@@ -251,71 +286,234 @@ struct AnchorBox {
   }
 };
 
-// The anchors grouped in at most this many boxes.
+// The anchors grouped in at most this many boxes, and at most this many
+// anchors: votes are counted in 16 bits.
 constexpr std::size_t kMostBoxes = 3;
+constexpr int64_t kMostAnchors = 0xFFFF;
+
+// The walk may look at every row of the image or only at every second, third
+// or fourth: a place then sees only the anchors on the rows of the picture
+// that fall on rows looked at, and those of each such class of rows must be
+// more than the most unlike pixels.
+constexpr int32_t kMostRowStep = 4;
 
 struct AnchorPlan {
   std::vector<AnchorBox> boxes;
-  int64_t anchors = 0;
+  int32_t rowStep = 1;
+  // The anchors on the picture rows r with r % rowStep == i.
+  std::array<int64_t, kMostRowStep> anchorsOfRows{};
   double cost = std::numeric_limits<double>::infinity();  // estimated, per place
+
+  int64_t FewestAnchorsOfRows() const {
+    return *std::min_element(anchorsOfRows.begin(), anchorsOfRows.begin() + rowStep);
+  }
 };
 
-// The anchors from cubes of colours `side` values wide (16 or 32): the cubes
-// whose boxes (the cube widened by the tolerance) the image shows least for
-// the pixels they hold, until twice `most` anchors and two are held. None
-// when fewer than most + 1 pixels fit in kMostBoxes cubes.
-AnchorPlan PlanAnchors(const Sized& sized, int32_t tolerance, const ImageSample& sample,
-                       int32_t side, int64_t most) {
+// A cube of colours `side` values wide that some of the picture's pixels
+// have, and how often the image shows a colour alike one in it.
+struct ColourCube {
+  int32_t index = 0;
+  int64_t pixels = 0;
+  double rate = 0;
+};
+
+struct CubeSplit {
+  int32_t side = 16;
+  std::vector<int32_t> cubeOfPixel;  // in the order of the picture's pixels
+  std::vector<ColourCube> cubes;     // least seen for the pixels they hold first
+};
+
+CubeSplit SplitIntoCubes(const Sized& sized, int32_t tolerance, const ImageSample& sample,
+                         int32_t side) {
+  CubeSplit split;
+  split.side = side;
   const int32_t perAxis = 256 / side;
-  std::vector<int64_t> counts(static_cast<std::size_t>(perAxis * perAxis * perAxis));
-  const auto cubeOf = [&](Colour c) {
-    return static_cast<std::size_t>(
-        (Channel(c, 0) / side * perAxis + Channel(c, 1) / side) * perAxis + Channel(c, 2) / side);
-  };
-  for (const Colour c : sized.colours) ++counts[cubeOf(c)];
-  struct Cube {
-    std::size_t index;
-    int64_t pixels;
-    double rate;
-    AnchorBox box;
-  };
-  std::vector<Cube> cubes;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] == 0) continue;
-    const int32_t at[3] = {static_cast<int32_t>(i) / (perAxis * perAxis),
-                           static_cast<int32_t>(i) / perAxis % perAxis,
-                           static_cast<int32_t>(i) % perAxis};
-    AnchorBox box;
+  split.cubeOfPixel.reserve(sized.colours.size());
+  for (const Colour c : sized.colours)
+    split.cubeOfPixel.push_back((Channel(c, 0) / side * perAxis + Channel(c, 1) / side) * perAxis +
+                                Channel(c, 2) / side);
+  std::vector<int32_t> sorted = split.cubeOfPixel;
+  std::ranges::sort(sorted);
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    const int32_t at[3] = {sorted[i] / (perAxis * perAxis), sorted[i] / perAxis % perAxis,
+                           sorted[i] % perAxis};
+    std::array<int32_t, 3> low{}, high{};
     for (int32_t a = 0; a < 3; ++a) {
-      box.low[a] = std::max(0, at[a] * side - tolerance);
-      box.high[a] = std::min(255, at[a] * side + side - 1 + tolerance);
+      low[a] = std::max(0, at[a] * side - tolerance);
+      high[a] = std::min(255, at[a] * side + side - 1 + tolerance);
     }
     const double rate =
-        (sample.Within(box.low, box.high) + 0.5) / static_cast<double>(std::max(sample.size(), 1));
-    box.hitRate = rate;
-    cubes.push_back({i, counts[i], rate, std::move(box)});
+        (sample.Within(low, high) + 0.5) / static_cast<double>(std::max(sample.size(), 1));
+    split.cubes.push_back({sorted[i], static_cast<int64_t>(j - i), rate});
+    i = j;
   }
-  std::ranges::sort(cubes, [](const Cube& a, const Cube& b) {
+  std::ranges::sort(split.cubes, [](const ColourCube& a, const ColourCube& b) {
     return a.rate * static_cast<double>(b.pixels) < b.rate * static_cast<double>(a.pixels);
   });
-  const int64_t wanted = std::min<int64_t>({2 * most + 2, sized.pixels(), 0xFFFF});
+  return split;
+}
+
+// The anchors from the cubes least seen for the pixels they hold, every pixel
+// of a cube taken, until each class of rows of `rowStep` holds more than
+// `most`. None when kMostBoxes cubes hold too few.
+AnchorPlan PlanAnchors(const Sized& sized, int32_t tolerance, const CubeSplit& split,
+                       int32_t rowStep, int64_t most) {
   AnchorPlan plan;
+  plan.rowStep = rowStep;
+  int64_t anchors = 0;
   double votes = 0;
-  for (Cube& cube : cubes) {
-    if (plan.boxes.size() == kMostBoxes || plan.anchors >= wanted) break;
-    const int64_t taken = std::min(cube.pixels, wanted - plan.anchors);
-    AnchorBox& box = plan.boxes.emplace_back(std::move(cube.box));
-    for (int32_t y = 0; y < sized.height && std::cmp_less(box.anchors.size(), taken); ++y)
-      for (int32_t x = 0; x < sized.width && std::cmp_less(box.anchors.size(), taken); ++x)
-        if (cubeOf(sized.at(x, y)) == cube.index) box.anchors.push_back({y, x, sized.at(x, y)});
-    plan.anchors += taken;
-    votes += cube.rate * static_cast<double>(taken);
+  for (const ColourCube& cube : split.cubes) {
+    if (plan.boxes.size() == kMostBoxes || plan.FewestAnchorsOfRows() > most) break;
+    if (anchors + cube.pixels > kMostAnchors) break;
+    AnchorBox& box = plan.boxes.emplace_back();
+    std::size_t i = 0;
+    for (int32_t y = 0; y < sized.height; ++y)
+      for (int32_t x = 0; x < sized.width; ++x, ++i)
+        if (split.cubeOfPixel[i] == cube.index) {
+          box.anchors.push_back({y, x, sized.colours[i]});
+          ++plan.anchorsOfRows[static_cast<std::size_t>(y % rowStep)];
+        }
+    box.Tighten(tolerance);
+    box.hitRate = cube.rate;
+    anchors += cube.pixels;
+    votes += cube.rate * static_cast<double>(cube.pixels);
   }
-  if (plan.anchors <= most) return {};
-  // A box costs about a third of an operation a pixel to look for, a pixel
-  // found a few for each of its anchors.
-  plan.cost = 0.4 * static_cast<double>(plan.boxes.size()) + 4.0 * votes;
+  if (plan.FewestAnchorsOfRows() <= most) return {};
+  // A box costs about half an operation a pixel to look for, a pixel found
+  // a few for each of its anchors; rows not looked at cost nothing.
+  plan.cost = (0.5 * static_cast<double>(plan.boxes.size()) + 4.0 * votes) / rowStep;
   return plan;
+}
+
+// ---------------------------------------------------------------------------
+// Looking for pixels in the anchors' boxes.
+
+// A box as the vector code tests it: a pixel lies in the box when each byte
+// less the low end (wrapping) is at most the span; the fourth byte's low end
+// is 0 and its span 255, so it always is.
+struct BoxBytes {
+  uint32_t low = 0, span = 0;
+};
+
+BoxBytes BoxBytesOf(const AnchorBox& box) {
+  BoxBytes bytes;
+  for (int32_t i = 0; i < 3; ++i) {
+    bytes.low |= static_cast<uint32_t>(box.low[i]) << (8 * i);
+    bytes.span |= static_cast<uint32_t>(box.high[i] - box.low[i]) << (8 * i);
+  }
+  bytes.span |= 0xFF000000u;
+  return bytes;
+}
+
+// Where the blocks of a row were looked at: blocks of `size` pixels from
+// column 0 up to `end`; the pixels from `end` on are left to the caller.
+struct BlockRun {
+  int32_t size = 1;
+  int32_t end = 0;
+};
+
+#if defined(__SSE2__)
+template <std::size_t Boxes>
+BlockRun BlocksInBoxesSse2(const uint8_t* row, int32_t width, const BoxBytes* boxes,
+                           std::vector<int32_t>& blocks) {
+  __m128i lows[Boxes], spans[Boxes];
+  for (std::size_t b = 0; b < Boxes; ++b) {
+    lows[b] = _mm_set1_epi32(static_cast<int32_t>(boxes[b].low));
+    spans[b] = _mm_set1_epi32(static_cast<int32_t>(boxes[b].span));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  // A pixel is in a box when all four bytes of its difference are 0; the
+  // least difference over the block's pixels in each lane is 0 when any is.
+  // SSE2 has no 32-bit minimum, so each box's lanes are compared.
+  for (; x + 16 <= width; x += 16) {
+    __m128i in = zero;
+    for (int32_t v = 0; v < 4; ++v) {
+      const __m128i pixels =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * (x + 4 * v)));
+      for (std::size_t b = 0; b < Boxes; ++b)
+        in = _mm_or_si128(
+            in, _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(pixels, lows[b]), spans[b]), zero));
+    }
+    if (_mm_movemask_epi8(in) != 0) blocks.push_back(x);
+  }
+  return {16, x};
+}
+#endif
+
+#if defined(YF_NEAR_SEARCH_AVX2)
+template <std::size_t Boxes>
+__attribute__((target("avx2"))) BlockRun BlocksInBoxesAvx2(const uint8_t* row, int32_t width,
+                                                           const BoxBytes* boxes,
+                                                           std::vector<int32_t>& blocks) {
+  __m256i lows[Boxes], spans[Boxes];
+  for (std::size_t b = 0; b < Boxes; ++b) {
+    lows[b] = _mm256_set1_epi32(static_cast<int32_t>(boxes[b].low));
+    spans[b] = _mm256_set1_epi32(static_cast<int32_t>(boxes[b].span));
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t x = 0;
+  // A pixel is in a box when all four bytes of its difference are 0: the
+  // least difference over the block's pixels in each lane is 0 when any is,
+  // so one comparison serves the block.
+  for (; x + 32 <= width; x += 32) {
+    __m256i least = _mm256_set1_epi32(-1);
+    for (int32_t v = 0; v < 4; ++v) {
+      const __m256i pixels =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * (x + 8 * v)));
+      for (std::size_t b = 0; b < Boxes; ++b)
+        least =
+            _mm256_min_epu32(least, _mm256_subs_epu8(_mm256_sub_epi8(pixels, lows[b]), spans[b]));
+    }
+    const __m256i in = _mm256_cmpeq_epi32(least, zero);
+    if (!_mm256_testz_si256(in, in)) blocks.push_back(x);
+  }
+  return {32, x};
+}
+
+bool NearSearchHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+// Appends to `blocks` the first column of each block of the row that holds a
+// pixel in any of the boxes (one to kMostBoxes of them).
+BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxBytes>& boxes,
+                       std::vector<int32_t>& blocks) {
+#if defined(YF_NEAR_SEARCH_AVX2)
+  if (NearSearchHasAvx2()) {
+    switch (boxes.size()) {
+      case 1:
+        return BlocksInBoxesAvx2<1>(row, width, boxes.data(), blocks);
+      case 2:
+        return BlocksInBoxesAvx2<2>(row, width, boxes.data(), blocks);
+      default:
+        return BlocksInBoxesAvx2<3>(row, width, boxes.data(), blocks);
+    }
+  }
+#endif
+#if defined(__SSE2__)
+  switch (boxes.size()) {
+    case 1:
+      return BlocksInBoxesSse2<1>(row, width, boxes.data(), blocks);
+    case 2:
+      return BlocksInBoxesSse2<2>(row, width, boxes.data(), blocks);
+    default:
+      return BlocksInBoxesSse2<3>(row, width, boxes.data(), blocks);
+  }
+#else
+  (void)row;
+  (void)width;
+  (void)boxes;
+  (void)blocks;
+  return {1, 0};
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -339,17 +537,23 @@ class SizedSearch {
     const double comparing =
         2.0 + 1.5 * static_cast<double>(std::min(sized.most + 1, sized.pixels()));
     for (const int32_t side : {16, 32}) {
-      AnchorPlan plan = PlanAnchors(sized, tolerance, sample, side, sized.most);
-      if (plan.cost < comparing && plan.cost < plan_.cost) plan_ = std::move(plan);
+      const CubeSplit split = SplitIntoCubes(sized, tolerance, sample, side);
+      for (int32_t rowStep = 1; rowStep <= std::min(kMostRowStep, sized.height); ++rowStep) {
+        AnchorPlan plan = PlanAnchors(sized, tolerance, split, rowStep, sized.most);
+        if (plan.cost < comparing && plan.cost < plan_.cost) plan_ = std::move(plan);
+      }
     }
+    for (const AnchorBox& box : plan_.boxes) boxBytes_.push_back(BoxBytesOf(box));
   }
 
   template <typename OnPlace>
   void Run(int64_t most, const OnPlace& onPlace) const {
     if (plan_.boxes.empty())
       CompareEveryPlace(most, onPlace);
+    else if (*std::max_element(plan_.anchorsOfRows.begin(), plan_.anchorsOfRows.end()) <= 0xFF)
+      Vote<uint8_t>(most, onPlace);
     else
-      Vote(most, onPlace);
+      Vote<uint16_t>(most, onPlace);
   }
 
  private:
@@ -367,76 +571,63 @@ class SizedSearch {
 
   // The image rows from the bottom up: a place's votes all come from its own
   // rows, so once the walk has passed a place's top row its votes are all
-  // in. Votes are kept for the rows of places the picture's height spans.
-  template <typename OnPlace>
+  // in. Votes are kept for the rows of places the picture's height spans,
+  // each counted in a `Count` (the most any place can have fits).
+  template <typename Count, typename OnPlace>
   void Vote(int64_t most, const OnPlace& onPlace) const {
     const auto wide = static_cast<std::size_t>(placesWide_);
     const auto rows = static_cast<std::size_t>(sized_.height);
-    std::vector<uint16_t> votes(wide * rows);
-    std::vector<bool> voted(rows);
+    const int32_t step = plan_.rowStep;
+    std::vector<Count> votes(wide * rows);
+    // The columns of each line that hold votes: [first, end).
+    std::vector<std::pair<int32_t, int32_t>> voted(rows, {placesWide_, 0});
+    std::vector<int32_t> blocks;
     std::vector<std::pair<int32_t, Colour>> found;
     for (int32_t y = image_.height - 1; y >= 0; --y) {
       found.clear();
-      FindInBoxes(image_.row(y), found);
+      if (y % step == 0) FindInBoxes(image_.row(y), blocks, found);
       for (const auto& [x, colour] : found)
         for (const AnchorBox& box : plan_.boxes) {
           if (!box.Holds(colour)) continue;
-          for (const AnchorBox::Anchor& anchor : box.anchors) {
-            const int32_t px = x - anchor.column, py = y - anchor.row;
-            if (px < 0 || px >= placesWide_ || py < 0 || py >= placeRows_) continue;
-            if (!Alike(colour, anchor.colour, tolerance_)) continue;
-            const std::size_t line = static_cast<std::size_t>(py) % rows;
-            ++votes[line * wide + static_cast<std::size_t>(px)];
-            voted[line] = true;
+          for (const AnchorBox::Shade& shade : box.shades) {
+            if (!Alike(colour, shade.colour, tolerance_)) continue;
+            for (std::size_t a = shade.first; a < shade.end; ++a) {
+              const AnchorBox::Anchor& anchor = box.anchors[a];
+              const int32_t px = x - anchor.column, py = y - anchor.row;
+              if (px < 0 || px >= placesWide_ || py < 0 || py >= placeRows_) continue;
+              const std::size_t line = static_cast<std::size_t>(py) % rows;
+              ++votes[line * wide + static_cast<std::size_t>(px)];
+              voted[line].first = std::min(voted[line].first, px);
+              voted[line].second = std::max(voted[line].second, px + 1);
+            }
           }
         }
       if (y >= placeRows_) continue;
       const std::size_t line = static_cast<std::size_t>(y) % rows;
-      if (!voted[line]) continue;
-      uint16_t* lineVotes = votes.data() + line * wide;
-      for (int32_t x = 0; x < placesWide_; ++x) {
-        if (most >= 0 && lineVotes[x] >= plan_.anchors - most) {
+      Count* lineVotes = votes.data() + line * wide;
+      // The rows looked at put the anchors of picture rows r with
+      // (y + r) % step == 0 on this line's places.
+      const int64_t seen = plan_.anchorsOfRows[static_cast<std::size_t>((step - y % step) % step)];
+      for (int32_t x = voted[line].first; x < voted[line].second; ++x) {
+        if (most >= 0 && lineVotes[x] >= seen - most) {
           const int64_t unlike = compare_.Unlike(x, y, most);
           if (unlike <= most) most = onPlace(Point{x, y}, unlike);
         }
         lineVotes[x] = 0;
       }
-      voted[line] = false;
+      voted[line] = {placesWide_, 0};
       if (most < 0) return;
     }
   }
 
   // The pixels of the row that lie in any of the boxes.
-  void FindInBoxes(const uint8_t* row, std::vector<std::pair<int32_t, Colour>>& found) const {
-    int32_t x = 0;
-#if defined(__SSE2__)
-    // A pixel lies in a box when no channel is below its low end or above its
-    // high end; the fourth byte's ends are 0 and 255.
-    __m128i lows[kMostBoxes], highs[kMostBoxes];
-    const std::size_t boxes = plan_.boxes.size();
-    for (std::size_t b = 0; b < boxes; ++b) {
-      const AnchorBox& box = plan_.boxes[b];
-      lows[b] = _mm_set1_epi32(box.low[0] | box.low[1] << 8 | box.low[2] << 16);
-      highs[b] = _mm_set1_epi32(static_cast<int32_t>(
-          static_cast<uint32_t>(box.high[0] | box.high[1] << 8 | box.high[2] << 16) | 0xFF000000u));
-    }
-    const auto inBoxes = [&](int32_t at) {
-      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * at));
-      __m128i in = _mm_setzero_si128();
-      for (std::size_t b = 0; b < boxes; ++b) {
-        const __m128i outside =
-            _mm_or_si128(_mm_subs_epu8(lows[b], pixels), _mm_subs_epu8(pixels, highs[b]));
-        in = _mm_or_si128(in, _mm_cmpeq_epi32(outside, _mm_setzero_si128()));
-      }
-      return in;
-    };
-    for (; x + 16 <= image_.width; x += 16) {
-      const __m128i a = inBoxes(x), b = inBoxes(x + 4), c = inBoxes(x + 8), d = inBoxes(x + 12);
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-      for (int32_t i = x; i < x + 16; ++i) Keep(row, i, found);
-    }
-#endif
-    for (; x < image_.width; ++x) Keep(row, x, found);
+  void FindInBoxes(const uint8_t* row, std::vector<int32_t>& blocks,
+                   std::vector<std::pair<int32_t, Colour>>& found) const {
+    blocks.clear();
+    const BlockRun run = BlocksInBoxes(row, image_.width, boxBytes_, blocks);
+    for (const int32_t block : blocks)
+      for (int32_t x = block; x < block + run.size; ++x) Keep(row, x, found);
+    for (int32_t x = run.end; x < image_.width; ++x) Keep(row, x, found);
   }
 
   void Keep(const uint8_t* row, int32_t x, std::vector<std::pair<int32_t, Colour>>& found) const {
@@ -455,6 +646,7 @@ class SizedSearch {
   int32_t placesWide_;
   int32_t placeRows_;
   AnchorPlan plan_;  // no boxes: every place is compared
+  std::vector<BoxBytes> boxBytes_;
 };
 
 // ---------------------------------------------------------------------------
@@ -498,7 +690,7 @@ NearMatch MatchAt(const Sized& sized, Point place, int64_t unlike) {
 
 // The picture at each scale of the options, or none when they are refused.
 std::vector<Sized> SizesToSearch(const BgraView& picture, const NearOptions& options) {
-  if (!OptionsInRange(options) || !IsSane(picture)) return {};
+  if (!OptionsInRange(options) || !ViewHoldsPixels(picture)) return {};
   std::vector<Sized> sizes;
   for (const int32_t percent : options.scalePercents) {
     sizes.push_back(SizedOf(picture, percent, options.sharePercent));
@@ -507,7 +699,7 @@ std::vector<Sized> SizesToSearch(const BgraView& picture, const NearOptions& opt
   return sizes;
 }
 
-bool Fits(const BgraView& image, const Sized& sized) {
+bool SizeFits(const BgraView& image, const Sized& sized) {
   return sized.width <= image.width && sized.height <= image.height;
 }
 
@@ -636,7 +828,7 @@ std::string NearSearchRefusal(const BgraView& picture, const NearOptions& option
       return "the scale " + std::to_string(percent) + " % is outside " +
              std::to_string(kLeastNearScalePercent) + " to " +
              std::to_string(kMostNearScalePercent) + " %";
-  if (!IsSane(picture)) return "an empty picture";
+  if (!ViewHoldsPixels(picture)) return "an empty picture";
   for (const int32_t percent : options.scalePercents) {
     const std::string why = PlainRefusal(SizedOf(picture, percent, options.sharePercent), options);
     if (!why.empty()) return why;
@@ -645,7 +837,7 @@ std::string NearSearchRefusal(const BgraView& picture, const NearOptions& option
 }
 
 BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent) {
-  if (!IsSane(picture) || percent <= 0) return {};
+  if (!ViewHoldsPixels(picture) || percent <= 0 || percent > kMostNearScalePercent) return {};
   if (percent == 100) {
     BgraImage same = CopyOf(picture);
     return same;
@@ -708,12 +900,12 @@ BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent) {
 std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
                                           const NearOptions& options) {
   const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !IsSane(image)) return std::nullopt;
+  if (sizes.empty() || !ViewHoldsPixels(image)) return std::nullopt;
   const ImageSample sample(image);
   std::optional<Found> best;
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const Sized& sized = sizes[s];
-    if (!Fits(image, sized)) continue;
+    if (!SizeFits(image, sized)) continue;
     // Only a place better than the best so far is of use: fewer unlike
     // pixels for its size than the best's share, strictly (the earlier
     // scale and the earlier place win a tie).
@@ -739,12 +931,12 @@ std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView&
 void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
                           const NearOptions& options, std::vector<NearMatch>& out) {
   const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !IsSane(image)) return;
+  if (sizes.empty() || !ViewHoldsPixels(image)) return;
   const ImageSample sample(image);
   std::vector<Found> found;
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const Sized& sized = sizes[s];
-    if (!Fits(image, sized)) continue;
+    if (!SizeFits(image, sized)) continue;
     SizedSearch(image, sized, options.tolerance, sample)
         .Run(sized.most, [&](Point place, int64_t unlike) {
           found.push_back({MatchAt(sized, place, unlike), s});
@@ -756,7 +948,7 @@ void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
 
 int64_t UnlikePixelsAt(const BgraView& image, const BgraView& picture, Point place,
                        int32_t tolerance) {
-  if (!IsSane(image) || !IsSane(picture) || place.x < 0 || place.y < 0 ||
+  if (!ViewHoldsPixels(image) || !ViewHoldsPixels(picture) || place.x < 0 || place.y < 0 ||
       int64_t{place.x} + picture.width > image.width ||
       int64_t{place.y} + picture.height > image.height)
     return -1;
@@ -797,7 +989,7 @@ std::vector<Found> EveryPlaceReference(const BgraView& image, const std::vector<
 std::optional<NearMatch> FindNearTemplateReference(const BgraView& image, const BgraView& picture,
                                                    const NearOptions& options) {
   const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !IsSane(image)) return std::nullopt;
+  if (sizes.empty() || !ViewHoldsPixels(image)) return std::nullopt;
   const std::vector<Found> found = EveryPlaceReference(image, sizes, options.tolerance);
   if (found.empty()) return std::nullopt;
   return std::ranges::min(found, Better).match;
@@ -806,7 +998,7 @@ std::optional<NearMatch> FindNearTemplateReference(const BgraView& image, const 
 void FindAllNearTemplatesReference(const BgraView& image, const BgraView& picture,
                                    const NearOptions& options, std::vector<NearMatch>& out) {
   const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !IsSane(image)) return;
+  if (sizes.empty() || !ViewHoldsPixels(image)) return;
   const std::vector<Found> found = EveryPlaceReference(image, sizes, options.tolerance);
   std::vector<Found> kept;
   for (const Found& a : found)

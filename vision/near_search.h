@@ -58,7 +58,12 @@ std::string NearSearchRefusal(const BgraView& picture, const NearOptions& option
 
 // The picture resampled bilinearly to `percent` of its size (rounded to the
 // nearest pixel, at least one), as a system stretches a program that is not
-// DPI-aware. The picture itself at 100.
+// DPI-aware. The picture itself at 100; an empty image for a percent below 1
+// or above kMostNearScalePercent, or an empty picture. Pixel centres line
+// up: destination pixel d samples the source at (d + 1/2) * 100 / percent -
+// 1/2, clamped to the edge pixels, and each channel is rounded to the
+// nearest value, all in whole numbers, so every build gives the same bytes.
+// The fourth byte is 0.
 BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent);
 
 // The place with the fewest unlike pixels (as a share of the scaled
