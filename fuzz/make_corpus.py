@@ -77,6 +77,7 @@ def main():
     random_seeds("byte_search", rng, 10, 16, 400)
     random_seeds("text_search", rng, 12, 16, 1500)
     random_seeds("colour_pattern_search", rng, 12, 16, 1500)
+    random_seeds("near_search", rng, 12, 16, 1500)
     return 0
 
 

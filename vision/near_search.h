@@ -46,14 +46,17 @@ struct NearMatch {
   friend bool operator==(const NearMatch&, const NearMatch&) = default;
 };
 
-// The most unlike pixels a place of a picture of `pixels` pixels may have.
+// The most unlike pixels a place of a picture of `pixels` pixels may have:
+// the share of them rounded down, a share written as a decimal counting as
+// written (2.3 % of 1000 is 23).
 int64_t MostUnlike(int64_t pixels, double sharePercent);
 
 // Why the options or the picture cannot be searched near: a tolerance, share
 // or scale out of range, no scale, an empty picture, or a plain picture (so
 // few pixels unlike its own most common colour, within the tolerance, that a
 // plain area of that colour would come within the share: it would be found
-// anywhere such an area lies). "" when they can.
+// anywhere such an area lies; checked at each scale, the most common colour
+// being the lowest value of equally common ones). "" when they can.
 std::string NearSearchRefusal(const BgraView& picture, const NearOptions& options);
 
 // The picture resampled bilinearly to `percent` of its size (rounded to the
@@ -74,15 +77,16 @@ std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView&
                                           const NearOptions& options);
 
 // Every place that counts, a place overlapping a better one (as
-// FindNearTemplate orders them, of any scale) dropped; appended in the exact
-// search's order of places (the bottom row first, then leftmost; at one
-// place the earlier scale first). Nothing when NearSearchRefusal gives a
-// reason.
+// FindNearTemplate orders them, of any scale) dropped, whether or not that
+// one is itself dropped; appended in the exact search's order of places (the
+// lowest top-left pixel first, then leftmost; at one place the earlier scale
+// first). Nothing when NearSearchRefusal gives a reason.
 void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
                           const NearOptions& options, std::vector<NearMatch>& out);
 
 // How many of the picture's pixels are unlike the image's at `place` (the
-// whole picture inside the image), for explaining a result.
+// whole picture inside the image), for explaining a result; -1 when the
+// picture does not lie inside the image or either view is empty.
 int64_t UnlikePixelsAt(const BgraView& image, const BgraView& picture, Point place,
                        int32_t tolerance);
 
