@@ -73,11 +73,12 @@ std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> show
   return line + "}";
 }
 
-std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent) {
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent,
+                      bool glow, int noise) {
   return "{\"event\":\"ready\",\"mode\":" + JsonString(ModeName(mode)) +
          ",\"window\":" + std::to_string(window) + ",\"process\":" + std::to_string(process) +
          ",\"skin\":" + JsonString(SkinName(skin)) + ",\"scale\":" + std::to_string(scalePercent) +
-         "}";
+         ",\"glow\":" + (glow ? "true" : "false") + ",\"noise\":" + std::to_string(noise) + "}";
 }
 
 std::string ExitLine(int rounds) {

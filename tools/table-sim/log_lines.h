@@ -29,8 +29,10 @@ std::string MouseLine(const MouseMessage& message, std::optional<Button> hit);
 std::string PhaseLine(Phase phase, int round, std::span<const PlacedButton> shown,
                       std::span<const TextLabel> labels = {});
 // The process id is the one the window system gives the window's owner; the
-// skin and the scale in percent say how the frame is drawn.
-std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent);
+// skin, the scale in percent, the glow and the noise say how the frame is
+// drawn.
+std::string ReadyLine(Mode mode, uint64_t window, uint32_t process, Skin skin, int scalePercent,
+                      bool glow = false, int noise = 0);
 std::string ExitLine(int rounds);
 
 // `text` as a JSON string literal, quotes included.

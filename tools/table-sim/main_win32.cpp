@@ -12,6 +12,7 @@
 // clang-format on
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,6 +36,10 @@ namespace {
 constexpr int kFrameMargin = 4;
 constexpr int kTablePosition = 32;
 constexpr COLORREF kMarginColour = RGB(0x20, 0x20, 0x20);
+// The frame window's timer that shows the next frame of a varying table.
+constexpr UINT_PTR kNextFrameTimer = 1;
+
+using Clock = std::chrono::steady_clock;
 
 // The W functions' UTF-16 from our UTF-8 texts.
 std::wstring Widen(std::string_view utf8) {
@@ -67,6 +72,7 @@ struct App {
   HBRUSH feltBrush = nullptr;
   bool ready = false;
   bool finished = false;
+  Clock::time_point start = Clock::now();
 };
 
 App* AppOf(HWND window) { return reinterpret_cast<App*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
@@ -94,6 +100,19 @@ void OnFrameMouse(App& app, HWND frame, UINT message, WPARAM wParam, LPARAM lPar
     // Destroyed now rather than through a posted WM_CLOSE, so that messages
     // already queued behind this one are never played.
     DestroyWindow(app.table);
+  }
+}
+
+// Only the buttons change between frames, so only they are painted again.
+void ShowNextFrame(App& app, HWND frame) {
+  if (app.finished) return;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - app.start);
+  app.session->ShowNextFrame(elapsed);
+  for (const PlacedButton& placed : app.session->shown()) {
+    const Rect& r = placed.rect;
+    const RECT area{r.x, r.y, r.right(), r.bottom()};
+    InvalidateRect(frame, &area, FALSE);
   }
 }
 
@@ -129,6 +148,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the frame image covers everything
+    case WM_TIMER:
+      if (wParam != kNextFrameTimer) return DefWindowProcW(window, message, wParam, lParam);
+      ShowNextFrame(*app, window);
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -259,6 +282,12 @@ int Run(const Options& options) {
   ShowWindow(app.table, SW_SHOWNORMAL);
   UpdateWindow(app.table);
   UpdateWindow(frame);
+  // WM_TIMER comes only when no other message waits, so clicks go first.
+  if (session->varies() && !SetTimer(frame, kNextFrameTimer,
+                                     static_cast<UINT>(kVaryingFrameInterval.count()), nullptr)) {
+    return Fail("cannot start the frame timer: SetTimer failed with error " +
+                std::to_string(GetLastError()));
+  }
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -7,9 +7,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -123,7 +126,15 @@ class TableWindow {
   // Runs until the window is closed or the session has played its rounds.
   void Run() {
     bool ready = false;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point nextFrame = start + kVaryingFrameInterval;
     while (!done_) {
+      if (session_.varies() && !WaitForEventUntil(nextFrame)) {
+        ShowNextFrame(start);
+        // A table held up (a stopped process) goes on from now, not in a burst.
+        nextFrame = std::max(nextFrame + kVaryingFrameInterval, Clock::now());
+        continue;
+      }
       XEvent event;
       XNextEvent(display_, &event);
       switch (event.type) {
@@ -163,6 +174,35 @@ class TableWindow {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // False when `deadline` came first. Events already read from the
+  // connection count: XPending looks at those before the socket.
+  bool WaitForEventUntil(Clock::time_point deadline) {
+    while (XPending(display_) == 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+      poll(&connection, 1, static_cast<int>(left.count()));
+    }
+    return true;
+  }
+
+  // Only the buttons change between frames, so only they are sent again.
+  void ShowNextFrame(Clock::time_point start) {
+    session_.ShowNextFrame(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+    for (const PlacedButton& placed : session_.shown()) {
+      const Rect& r = placed.rect;
+      const int left = std::max(r.x, 0);
+      const int top = std::max(r.y, 0);
+      const int right = std::min(r.right(), FrameWidth());
+      const int bottom = std::min(r.bottom(), FrameHeight());
+      if (left < right && top < bottom) Paint(left, top, right - left, bottom - top);
+    }
+    XFlush(display_);
+  }
+
   // The frame as shown, stretched by the session's scale.
   int FrameWidth() const { return session_.frame().width; }
   int FrameHeight() const { return session_.frame().height; }

@@ -74,7 +74,8 @@ std::optional<Skin> ParseSkin(std::string_view text) {
 
 bool IsKnownOption(std::string_view name) {
   return name == "--mode" || name == "--seed" || name == "--log" || name == "--rounds" ||
-         name == "--felt" || name == "--decoy" || name == "--skin" || name == "--scale";
+         name == "--felt" || name == "--decoy" || name == "--skin" || name == "--scale" ||
+         name == "--noise";
 }
 
 ParsedArguments Failure(std::string message) {
@@ -119,6 +120,26 @@ std::string ApplyScale(std::string_view value, Options& options) {
   return {};
 }
 
+std::string ApplyNoise(std::string_view value, Options& options) {
+  const std::optional<uint64_t> amount = ParseUnsigned(value);
+  if (!amount || *amount > kMaxNoiseAmount) {
+    return "--noise needs a number from 0 to " + std::to_string(kMaxNoiseAmount) + ", not '" +
+           std::string(value) + "'";
+  }
+  if (options.noise) return "--noise given twice";
+  options.noise = static_cast<int>(*amount);
+  return {};
+}
+
+// A switch: present or not, with no value of its own.
+std::string ApplyGlow(const Flag& flag, Options& options) {
+  if (flag.inlineValue)
+    return "--glow takes no value, not '" + std::string(*flag.inlineValue) + "'";
+  if (options.glow) return "--glow given twice";
+  options.glow = true;
+  return {};
+}
+
 // Stores one option's value; returns an error message or an empty string.
 std::string ApplyOption(std::string_view name, std::string_view value, Options& options,
                         bool& haveMode) {
@@ -152,6 +173,8 @@ std::string ApplyOption(std::string_view name, std::string_view value, Options& 
     return ApplySkin(value, options);
   } else if (name == "--scale") {
     return ApplyScale(value, options);
+  } else if (name == "--noise") {
+    return ApplyNoise(value, options);
   }
   return {};
 }
@@ -170,6 +193,11 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
     }
     if (flag.name == "--version" && !flag.inlineValue) {
       return ParsedArguments{ParseOutcome::kVersion, {}, {}};
+    }
+    if (flag.name == "--glow") {
+      std::string error = ApplyGlow(flag, options);
+      if (!error.empty()) return Failure(std::move(error));
+      continue;
     }
     if (!IsKnownOption(flag.name)) {
       return Failure("unknown argument '" + std::string(arguments[i]) + "' (see --help)");
@@ -192,7 +220,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments) {
 std::string_view UsageText() {
   return "usage: table-sim --mode five|tongbi|gallery [--seed N] [--log FILE]\n"
          "                 [--rounds N] [--felt RRGGBB] [--decoy KIND]\n"
-         "                 [--skin classic|alt] [--scale PERCENT]\n"
+         "                 [--skin classic|alt] [--scale PERCENT] [--glow]\n"
+         "                 [--noise N]\n"
          "\n"
          "A stand-in card table: a window whose game frame shows the table's\n"
          "buttons and moves on when one is clicked.\n"
@@ -222,6 +251,16 @@ std::string_view UsageText() {
          "                      smoothed, as the system stretches a DPI-unaware\n"
          "                      program; 100 to 200 (default: 100). The log gives\n"
          "                      rectangles and takes clicks in the larger frame\n"
+         "  --glow              the shown buttons' edges brighten and dim once a\n"
+         "                      second: a band 3 pixels deep, each channel up to\n"
+         "                      24 brighter along an edge and 40 at a corner\n"
+         "  --noise N           every frame, move each channel of each button\n"
+         "                      pixel by a random amount from -N to N, as a\n"
+         "                      video stream does; 0 to 64 (default: 0); the\n"
+         "                      same --seed gives the same frames\n"
+         "                      With --glow or --noise a new frame is shown ten\n"
+         "                      times a second; the buttons stay where the log\n"
+         "                      says and are clicked there\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }

@@ -30,6 +30,9 @@ std::string_view SkinName(Skin skin);  // "classic", "alt"
 inline constexpr int kMinScalePercent = 100;
 inline constexpr int kMaxScalePercent = 200;
 
+// The most --noise moves a channel of a button pixel.
+inline constexpr int kMaxNoiseAmount = 64;
+
 struct Options {
   Mode mode = Mode::kFive;
   std::optional<uint64_t> seed;
@@ -41,6 +44,8 @@ struct Options {
   Decoy decoy = Decoy::kNone;
   std::optional<Skin> skin;         // kClassic when absent
   std::optional<int> scalePercent;  // 100 when absent
+  bool glow = false;                // the shown buttons' edges pulse
+  std::optional<int> noise;         // per channel and frame; 0 when absent
 };
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };
@@ -52,7 +57,8 @@ struct ParsedArguments {
 };
 
 // Reads the command line without the program name. Accepts "--name value" and
-// "--name=value"; --mode is required; each option at most once.
+// "--name=value" (--glow stands alone); --mode is required; each option at
+// most once.
 ParsedArguments ParseArguments(std::span<const std::string> arguments);
 
 // The --help text, ending in a newline.

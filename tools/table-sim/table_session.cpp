@@ -19,6 +19,12 @@ std::optional<TableSession> TableSession::Start(const Options& options, PictureS
     error = "the scale must be from 100 to 200 percent, not " + std::to_string(scale);
     return std::nullopt;
   }
+  const int noise = options.noise.value_or(0);
+  if (noise < 0 || noise > kMaxNoiseAmount) {
+    error = "the noise must be from 0 to " + std::to_string(kMaxNoiseAmount) + ", not " +
+            std::to_string(noise);
+    return std::nullopt;
+  }
   // A seeded layout falls back to the fixed one, so checking the fixed layout
   // of every phase here means no later phase change can fail.
   for (const std::vector<Button>& buttons : AllButtonSets(options.mode)) {
@@ -46,7 +52,8 @@ TableSession::TableSession(const Options& options, PictureSet pictures, LineSink
       pictures_(SkinnedPictures(pictures, skin_)),
       sink_(std::move(sink)),
       painter_(std::move(painter)),
-      text_(options.seed, options.rounds) {}
+      text_(options.seed, options.rounds),
+      variation_{options.glow, options.noise.value_or(0), options.seed.value_or(0)} {}
 
 bool TableSession::EnterPhase(std::string& error) {
   const std::vector<Button> buttons = game_.ShownButtons();
@@ -70,7 +77,14 @@ bool TableSession::EnterPhase(std::string& error) {
     shown_.push_back({buttons[i], ScaleRect((*rects)[i], scalePercent_)});
   }
   const std::vector<PaintedText> texts = PaintLabels();
-  frame_ = ScaleFrame(RenderFrame(layout_, pictures_, felt_, texts), scalePercent_);
+  BgraImage clean = ScaleFrame(RenderFrame(layout_, pictures_, felt_, texts), scalePercent_);
+  if (variation_.varies()) {
+    cleanFrame_ = std::move(clean);
+    frame_ = cleanFrame_;  // the last phase's buttons go with it
+    VaryButtons(cleanFrame_, shown_, variation_, elapsed_, frameNumber_, frame_);
+  } else {
+    frame_ = std::move(clean);
+  }
   for (TextLabel& label : labels_) label.cell = ScaleRect(label.cell, scalePercent_);
   pressed_.reset();
   sink_(PhaseLine(game_.phase(), game_.round(), shown_, labels_));
@@ -88,6 +102,13 @@ std::vector<PaintedText> TableSession::PaintLabels() {
     texts.push_back({label, std::move(*glyphs)});
   }
   return texts;
+}
+
+void TableSession::ShowNextFrame(std::chrono::milliseconds elapsed) {
+  if (!variation_.varies()) return;
+  ++frameNumber_;
+  elapsed_ = elapsed;
+  VaryButtons(cleanFrame_, shown_, variation_, elapsed_, frameNumber_, frame_);
 }
 
 std::optional<Button> TableSession::ButtonAt(int x, int y) const {
@@ -119,7 +140,8 @@ TableSession::Reaction TableSession::OnMouse(const MouseMessage& message) {
 }
 
 void TableSession::LogReady(uint64_t window, uint32_t process) {
-  sink_(ReadyLine(game_.mode(), window, process, skin_, scalePercent_));
+  sink_(ReadyLine(game_.mode(), window, process, skin_, scalePercent_, variation_.glow,
+                  variation_.noise));
 }
 
 void TableSession::LogExit() { sink_(ExitLine(game_.completedRounds())); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "core/bgra_image.h"
 #include "tools/table-sim/frame_renderer.h"
+#include "tools/table-sim/frame_variation.h"
 #include "tools/table-sim/log_lines.h"
 #include "tools/table-sim/mouse_message.h"
 #include "tools/table-sim/options.h"
@@ -45,7 +47,17 @@ class TableSession {
   void LogReady(uint64_t window, uint32_t process);
   void LogExit();
 
-  // The frame as the window shows it, stretched by the scale.
+  // Whether the buttons change from frame to frame (--glow, --noise): the
+  // window then calls ShowNextFrame every kVaryingFrameInterval and repaints
+  // the shown buttons, which is all that changes.
+  bool varies() const { return variation_.varies(); }
+  // Makes frame() the next frame, `elapsed` into the table's life (the glow's
+  // clock); the noise differs in every frame. Nothing else changes.
+  void ShowNextFrame(std::chrono::milliseconds elapsed);
+  uint64_t frameNumber() const { return frameNumber_; }
+
+  // The frame as the window shows it, stretched by the scale, with the
+  // buttons as they are in this frame.
   const BgraImage& frame() const { return frame_; }
   const TableGame& game() const { return game_; }
   // The shown buttons and the table's text as the current frame has them, in
@@ -77,6 +89,10 @@ class TableSession {
   std::vector<PlacedButton> layout_;  // where the frame is drawn at 100 %
   std::vector<PlacedButton> shown_;
   std::vector<TextLabel> labels_;
+  FrameVariation variation_;
+  uint64_t frameNumber_ = 0;
+  std::chrono::milliseconds elapsed_{0};
+  BgraImage cleanFrame_;  // the phase's frame without variation, when it varies
   BgraImage frame_;
   std::optional<Button> pressed_;  // the button the left button went down on
 };

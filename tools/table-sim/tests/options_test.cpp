@@ -33,6 +33,8 @@ TEST(TableSimOptions, AcceptsEveryOptionInBothSpellings) {
   EXPECT_EQ(bare.options.decoy, Decoy::kNone);
   EXPECT_FALSE(bare.options.skin);
   EXPECT_FALSE(bare.options.scalePercent);
+  EXPECT_FALSE(bare.options.glow);
+  EXPECT_FALSE(bare.options.noise);
 }
 
 TEST(TableSimOptions, SkinAndScaleInBothSpellings) {
@@ -57,6 +59,60 @@ TEST(TableSimOptions, SkinAndScaleInBothSpellings) {
   }
   EXPECT_EQ(SkinName(Skin::kClassic), "classic");
   EXPECT_EQ(SkinName(Skin::kAlt), "alt");
+}
+
+TEST(TableSimOptions, GlowStandsAloneAndNoiseTakesZeroToSixtyFour) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool glow;
+    std::optional<int> noise;
+  };
+  const std::vector<Case> cases{
+      {{"--mode", "five"}, false, std::nullopt},
+      {{"--mode", "five", "--glow"}, true, std::nullopt},
+      {{"--glow", "--mode", "tongbi"}, true, std::nullopt},
+      {{"--mode", "five", "--noise", "0"}, false, 0},
+      {{"--mode", "five", "--noise=12"}, false, 12},
+      {{"--mode", "five", "--noise", "64"}, false, 64},
+      {{"--noise", "1", "--glow", "--mode=gallery", "--skin", "alt", "--scale", "150"}, true, 1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.arguments) joined += "[" + a + "]";
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::kRun) << joined << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.glow, c.glow) << joined;
+    EXPECT_EQ(parsed.options.noise, c.noise) << joined;
+  }
+  // Combined with the others, each keeps its value.
+  const ParsedArguments all = Parse({"--mode", "gallery", "--glow", "--skin", "alt", "--scale",
+                                     "125", "--noise", "12", "--seed", "4"});
+  ASSERT_EQ(all.outcome, ParseOutcome::kRun) << all.error;
+  EXPECT_EQ(all.options.skin, Skin::kAlt);
+  EXPECT_EQ(all.options.scalePercent, 125);
+  EXPECT_EQ(all.options.seed, 4u);
+
+  // The message names the option and what it takes.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad{
+      {{"--mode", "five", "--glow=1"}, "--glow takes no value, not '1'"},
+      {{"--mode", "five", "--glow="}, "--glow takes no value, not ''"},
+      {{"--mode", "five", "--glow", "--glow"}, "--glow given twice"},
+      {{"--mode", "five", "--noise"}, "--noise needs a value"},
+      {{"--mode", "five", "--noise", "65"}, "--noise needs a number from 0 to 64, not '65'"},
+      {{"--mode", "five", "--noise", "-1"}, "--noise needs a number from 0 to 64, not '-1'"},
+      {{"--mode", "five", "--noise", ""}, "--noise needs a number from 0 to 64, not ''"},
+      {{"--mode", "five", "--noise", "1.5"}, "--noise needs a number from 0 to 64, not '1.5'"},
+      {{"--mode", "five", "--noise", "12 "}, "--noise needs a number from 0 to 64, not '12 '"},
+      {{"--mode", "five", "--noise", "18446744073709551628"},
+       "--noise needs a number from 0 to 64, not '18446744073709551628'"},
+      {{"--mode", "five", "--noise", "3", "--noise", "3"}, "--noise given twice"},
+      {{"--glow", "--noise", "3"}, "--mode five|tongbi|gallery is required (see --help)"},
+  };
+  for (const auto& [arguments, message] : bad) {
+    const ParsedArguments parsed = Parse(arguments);
+    EXPECT_EQ(parsed.outcome, ParseOutcome::kError) << message;
+    EXPECT_EQ(parsed.error, message);
+  }
 }
 
 TEST(TableSimOptions, EveryModeHasItsName) {
@@ -116,7 +172,8 @@ TEST(TableSimOptions, HelpAndVersionWinWhereverTheyStand) {
   for (const std::string_view option :
        {"--mode five|tongbi|gallery", "--felt RRGGBB", "--decoy KIND", "no-trailing-space",
         "no-game-frame", "grandchild-game-frame", "gallery, which never completes one",
-        "--skin classic|alt", "--scale PERCENT", "100 to 200", "--version"}) {
+        "--skin classic|alt", "--scale PERCENT", "100 to 200", "--glow", "--noise N", "0 to 64",
+        "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -188,5 +245,5 @@ TEST(TableSimOptions, BadArgumentsGiveOneLineErrors) {
   }
 }
 
-}  // namespace
+}  // namespace options_test
 }  // namespace yunfan::table_sim

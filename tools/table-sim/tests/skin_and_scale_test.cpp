@@ -285,7 +285,8 @@ TEST(TableSimSkin, AltTablePlaysLikeTheClassicOne) {
   ASSERT_EQ(altLines.size(), classicLines.size());
   for (std::size_t i = 0; i + 1 < altLines.size(); ++i) EXPECT_EQ(altLines[i], classicLines[i]);
   EXPECT_EQ(altLines.back(),
-            R"({"event":"ready","mode":"five","window":1,"process":2,"skin":"alt","scale":100})");
+            R"({"event":"ready","mode":"five","window":1,"process":2,"skin":"alt","scale":100,)"
+            R"("glow":false,"noise":0})");
 }
 
 // At 125 % the frame is 1000 x 750, the log gives each button's rectangle
@@ -347,7 +348,8 @@ TEST(TableSimScale, LogAndClicksUseTheStretchedFrame) {
   big->LogReady(1, 2);
   EXPECT_EQ(
       bigLines.back(),
-      R"({"event":"ready","mode":"tongbi","window":1,"process":2,"skin":"classic","scale":125})");
+      R"({"event":"ready","mode":"tongbi","window":1,"process":2,"skin":"classic","scale":125,)"
+      R"("glow":false,"noise":0})");
 }
 
 #endif
@@ -364,5 +366,5 @@ TEST(TableSimScale, SessionRefusesAScaleOutOfRange) {
   }
 }
 
-}  // namespace
+}  // namespace skin_and_scale_test
 }  // namespace yunfan::table_sim

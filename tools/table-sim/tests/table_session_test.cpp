@@ -78,7 +78,7 @@ TEST_F(TableSimSession, LogLinesHaveTheExactFormat) {
   EXPECT_NE(lines_[4].find(R"({"name":"GrabBankerTemplate","x":)"), std::string::npos);
   EXPECT_NE(lines_[4].find(R"(},{"name":"NoGrabTemplate","x":)"), std::string::npos);
   EXPECT_EQ(lines_[5], R"({"event":"ready","mode":"five","window":12345678901,"process":4242,)"
-                       R"("skin":"classic","scale":100})");
+                       R"("skin":"classic","scale":100,"glow":false,"noise":0})");
   EXPECT_EQ(lines_[6], R"({"event":"exit","rounds":0})");
   EXPECT_EQ(JsonString("a\"b\\c\n"), R"("a\"b\\c\u000a")");
 }
@@ -240,5 +240,5 @@ TEST_F(TableSimSession, FrameFollowsThePhase) {
   }
 }
 
-}  // namespace
+}  // namespace table_session_test
 }  // namespace yunfan::table_sim
