@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@
 #include "app/pass_trace.h"
 #include "app/table_check.h"
 #include "bot/button_pictures.h"
+#include "bot/near_look.h"
+#include "bot/near_options.h"
+#include "bot/near_pictures.h"
 #include "core/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "vision/near_search.h"
 
 namespace {
 
@@ -50,6 +55,10 @@ struct Options {
   std::string traceDirectory;
   int32_t traceKeep = yunfan::PassTrace::kDefaultKeep;
   bool fromWindow = false;
+  // Near matching: only with --tolerance.
+  std::optional<int32_t> tolerance;
+  double sharePercent = 0.0;
+  std::string scale = "100";
 };
 
 // A UTF-8 command-line text as a path, whatever the system's code page.
@@ -116,6 +125,42 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
   parser.add_flag("--from-window", options.fromWindow,
                   "take the table's image from its window rather than the screen, so that the "
                   "bot plays while the table is covered");
+  CLI::Option* toleranceOption =
+      parser
+          .add_option("--tolerance", options.tolerance,
+                      "look for each picture the exact search misses near, in the table's true "
+                      "colours: a pixel is alike when red, green and blue each differ by at most "
+                      "N (0 to 255). Alone, every pixel must be alike (--share 0)")
+          ->check(CLI::Range(0, yunfan::kMostNearTolerance))
+          ->option_text("N");
+  parser
+      .add_option("--share", options.sharePercent,
+                  "the share of a picture's pixels that may be unlike, 0 to 50 percent (0); the "
+                  "bot refuses a share at which one place could be near two of a mode's "
+                  "pictures, and names the largest safe one")
+      ->check([](const std::string& text) {
+        // CLI11's own range check would print the bounds with six decimals.
+        char* end = nullptr;
+        const double share = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(share >= 0.0) ||
+            share > yunfan::kMostNearSharePercent)
+          return "a share of " + text + " % is out of range: from 0 to 50";
+        return std::string();
+      })
+      ->needs(toleranceOption)
+      ->option_text("PERCENT");
+  parser
+      .add_option("--scale", options.scale,
+                  "the sizes to look for the pictures at, for a table the system stretches: "
+                  "percents from 100 to 200 separated by commas, tried in that order, or auto "
+                  "(100, the system's stretch, 125, 150, 175, 200, the one that last found a "
+                  "picture first) (100)")
+      ->check([](const std::string& text) {
+        std::string why;
+        return yunfan::ParseScaleChoice(text, why) ? std::string() : why;
+      })
+      ->needs(toleranceOption)
+      ->option_text("auto|PCT[,PCT...]");
   parser.set_version_flag("--version", std::string("yunfan ") + yunfan::kVersion,
                           "print the version and end");
   std::vector<const char*> words{"yunfan"};
@@ -152,12 +197,36 @@ std::optional<yunfan::ButtonPictures> LoadPictures(const Options& options) {
   return pictures;
 }
 
-int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures) {
+// The near step the options ask for, once it is safe: before the window
+// opens, the pictures of each mode are measured apart at every scale it may
+// try. Null after saying why not.
+std::unique_ptr<yunfan::NearLook> NearLookAsAsked(const Options& options,
+                                                  const std::vector<yunfan::BgraImage>& decoded) {
+  std::string why;
+  auto play = yunfan::ParseScaleChoice(options.scale, why);
+  if (!play) {
+    std::cerr << "yunfan: --scale: " << why << '\n';
+    return nullptr;
+  }
+  play->tolerance = *options.tolerance;
+  play->sharePercent = options.sharePercent;
+  if (std::string refusal = yunfan::NearPlayRefusal(decoded, *play); !refusal.empty()) {
+    std::cerr << "yunfan: --tolerance " << play->tolerance << " --share " << options.sharePercent
+              << ": " << refusal << '\n';
+    return nullptr;
+  }
+  return std::make_unique<yunfan::NearLook>(decoded, std::move(*play));
+}
+
+int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures, yunfan::NearLook* near,
+             const std::vector<yunfan::BgraImage>& decoded) {
   yunfan::CheckOptions check{
       .mode =
           options.mode == "tongbi" ? yunfan::TableMode::kTongbi : yunfan::TableMode::kFivePlayer,
       .outDirectory = PathOf(options.outDirectory),
       .fromWindow = options.fromWindow,
+      .near = near,
+      .decoded = &decoded,
   };
   return yunfan::RunTableCheck(pictures, check, std::cout, std::cerr);
 }
@@ -183,7 +252,18 @@ int main(int argc, char** argv) {
     }
     auto pictures = LoadPictures(options);
     if (!pictures) return kBadArguments;
-    if (options.check) return RunCheck(options, *pictures);
+    std::string undecoded;
+    auto decoded = yunfan::DecodeButtonPictures(*pictures, undecoded);
+    if (!decoded) {
+      std::cerr << "yunfan: " << undecoded << '\n';
+      return kBadArguments;
+    }
+    std::unique_ptr<yunfan::NearLook> near;
+    if (options.tolerance) {
+      near = NearLookAsAsked(options, *decoded);
+      if (!near) return kBadArguments;
+    }
+    if (options.check) return RunCheck(options, *pictures, near.get(), *decoded);
     const std::optional<int32_t> tick = TickMilliseconds();
     if (!tick) {
       std::cerr << "yunfan: " << kSoakTickVariable << ": expected milliseconds from "
@@ -194,6 +274,7 @@ int main(int argc, char** argv) {
     settings.tickMilliseconds = *tick;
     settings.pictures = std::move(*pictures);
     settings.fromWindow = options.fromWindow;
+    settings.near = std::move(near);
     if (!options.logPath.empty()) {
       std::string why;
       if (!(settings.log = yunfan::ActivityLog::Open(options.logPath, why))) {

@@ -140,6 +140,32 @@ bool 识图3类::FindTemplatesInWindow(std::span<const std::span<const uint8_t>>
   return captured;
 }
 
+bool 识图3类::FindTemplatesInWindowThen(std::span<const std::span<const uint8_t>> templates,
+                                        WindowHandle window, const TemplateFound& found,
+                                        const ImageSeen& see, const ImageSeen& afterwards,
+                                        bool fromWindow) const {
+  ImageLibrary& library = ImageLibrary::Get();
+  PermitGuard permit(library.Permit(PermitId::FindTemplateInWindow));
+  SearchCaches& caches = library.Caches();
+  // The true-colour image lives only while the grab hands it over, so the
+  // searches run inside.
+  bool searched = false;
+  const bool captured = GrabRegion({window, 0, 0, 0, 0, fromWindow}, [&](const BgraView& shown) {
+    if (see) see(shown);
+    if (!RefillPixelImage(shown, caches.templateWindowSource, caches.templateWindowCapture))
+      return false;
+    for (std::size_t i = 0; i < templates.size(); ++i)
+      found(i, FindInWindowCapture(caches, templates[i], true, 0, 0));
+    searched = true;
+    if (afterwards) afterwards(shown);
+    return true;
+  });
+  if (!searched)
+    for (std::size_t i = 0; i < templates.size(); ++i)
+      found(i, FindInWindowCapture(caches, templates[i], false, 0, 0));
+  return captured;
+}
+
 MatchPoint 识图3类::FindColourInImage(std::span<const uint8_t> image,
                                       std::optional<uint32_t> colour, int32_t tolerance) const {
   ImageLibrary& library = ImageLibrary::Get();

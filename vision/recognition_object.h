@@ -199,6 +199,15 @@ class 识图3类 {
   bool FindTemplatesInWindow(std::span<const std::span<const uint8_t>> templates,
                              WindowHandle window, const TemplateFound& found,
                              const ImageSeen& see = {}, bool fromWindow = false) const;
+  // The same, and then `afterwards` with that image (32 bits, valid during
+  // the call) once every result has been handed to `found`, under the same
+  // permit: a caller looks further in the very image the templates were
+  // searched in (near, for those not found). `afterwards` is not called when
+  // no image could be taken.
+  bool FindTemplatesInWindowThen(std::span<const std::span<const uint8_t>> templates,
+                                 WindowHandle window, const TemplateFound& found,
+                                 const ImageSeen& see, const ImageSeen& afterwards,
+                                 bool fromWindow = false) const;
 
  private:
   std::shared_ptr<const TextStyle> SharedStyle() const;

@@ -37,6 +37,8 @@ TEST(ActivityLogTest, EventsSayWhatWasFoundAndWhatFailed) {
       {SearchEvent("HintTemplate", table, {120, 340}),
        "search HintTemplate in 4194311: at 120 340"},
       {SearchEvent("Chip7Template", WindowHandle(), {}), "search Chip7Template in 0: not found"},
+      {NearSearchEvent("HintTemplate", table, {120, 340}, 12, 946, 125),
+       "search HintTemplate in 4194311: near 120 340, 12 of 946 pixels unlike (scale 125)"},
       {ClickEvent(table, {120, 340}, true, ""), "click 4194311 at 120 340"},
       {ClickEvent(table, {-1, -1}, false, "XSendEvent: BadWindow (invalid Window parameter) (3)"),
        "click 4194311 at -1 -1 (a picture not found, clicked all the same as the cycle does: "

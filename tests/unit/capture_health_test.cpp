@@ -41,6 +41,20 @@ TEST(CaptureHealthTest, WorstStateWinsAndSaysWhy) {
          f.passesWithNothingFound = 9;
        },
        HealthState::kStretched, "125 %", "125%"},
+      {"stretched, but the near search found pictures at the stretch",
+       [](CaptureFacts& f) {
+         f.stretchPercent = 125;
+         f.foundOnlyNear = CaptureFacts::OnlyNear{3, 12, 946, 125};
+       },
+       HealthState::kFoundOnlyNear,
+       "found only near: 3 pictures at scale 125 %, the farthest with 12 of 946 pixels unlike",
+       "仅近似找到 · 缩放 125%"},
+      {"found only near is no excuse for a covered table",
+       [](CaptureFacts& f) {
+         f.foundOnlyNear = CaptureFacts::OnlyNear{1, 5, 946, 100};
+         f.covering = {Xterm()};
+       },
+       HealthState::kCovered, "\"xterm\" (class XTerm)", "xterm"},
       {"covered",
        [](CaptureFacts& f) {
          f.stretchPercent = 150;

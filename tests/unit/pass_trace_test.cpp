@@ -177,6 +177,32 @@ TEST(PassTraceTest, LineHoldsWhatThePassSawAndDid) {
   EXPECT_EQ(Pictures(directory.path()), std::set<std::string>{"pass-000007.png"});
 }
 
+// A picture found only by the near search carries how many of its pixels
+// were unlike and the scale, in the line and on the page; an exact find
+// carries neither.
+TEST(PassTraceTest, NearFindSaysUnlikeAndScale) {
+  const TraceDirectory directory("near");
+  {
+    auto trace = OpenTrace(directory.path(), 10);
+    ASSERT_NE(trace, nullptr);
+    PassRecord record = Record(3);
+    record.searches.push_back({"Chip7Template", {200, 100}, 39, 23, true, 17, 125});
+    trace->Add(std::move(record));
+  }
+  const std::vector<Json> lines = Lines(directory.path());
+  ASSERT_EQ(lines.size(), 1u);
+  const Json::Array& searches = lines[0]["searches"].array();
+  ASSERT_EQ(searches.size(), 3u);
+  EXPECT_TRUE(searches[0]["unlike"].isNull());
+  EXPECT_TRUE(std::get<bool>(searches[2]["found"].value));
+  EXPECT_TRUE(std::get<bool>(searches[2]["near"].value));
+  EXPECT_EQ(searches[2]["unlike"].number(), 17);
+  EXPECT_EQ(searches[2]["scale"].number(), 125);
+  EXPECT_NE(ReadAll(directory.path() / "index.html")
+                .find("Chip7Template near 200 100, 17 of 897 pixels unlike (scale 125)"),
+            std::string::npos);
+}
+
 TEST(PassTraceTest, PictureIsTheCaptureWithTheMarks) {
   const TraceDirectory directory("picture");
   auto trace = OpenTrace(directory.path(), 10);
