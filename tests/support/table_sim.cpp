@@ -96,4 +96,39 @@ Json TableSim::CurrentPhase() const {
 
 void SettleDisplay() { std::this_thread::sleep_for(300ms); }
 
+namespace {
+
+// Whether (x, y) lies on a picture the phase showed.
+bool OnAPictureOf(const Json& phase, int64_t x, int64_t y) {
+  if (phase.isNull()) return false;
+  for (const Json& shown : phase["shown"].array()) {
+    const int64_t left = shown["x"].number(), top = shown["y"].number();
+    if (x >= left && y >= top && x < left + shown["w"].number() && y < top + shown["h"].number())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> PressesOffButtons(const TableSim& sim) {
+  std::vector<std::string> off;
+  std::string phase = "lobby";
+  Json current{nullptr}, previous{nullptr};
+  for (const Json& event : sim.Log()) {
+    if (event["event"].text() == "phase") {
+      phase = event["phase"].text() + " of round " + std::to_string(event["round"].number());
+      previous = std::move(current);
+      current = event;
+    }
+    if (event["event"].text() != "mouse" || event["msg"].text() != "WM_LBUTTONDOWN" ||
+        !event["hit"].isNull())
+      continue;
+    const int64_t x = event["x"].number(), y = event["y"].number();
+    if ((x == -1 && y == -2) || OnAPictureOf(previous, x, y)) continue;
+    off.push_back(std::to_string(x) + " " + std::to_string(y) + " in " + phase);
+  }
+  return off;
+}
+
 }  // namespace yunfan::testing_support

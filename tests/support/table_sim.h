@@ -51,4 +51,13 @@ class TableSim {
 // Lets the display settle after windows appear, move or change.
 void SettleDisplay();
 
+// Left presses the table logged that hit no button and are not the cycle's
+// deliberate click at (-1, -1) (which the table logs at (-1, -2)): a click
+// meant for another window, for where a button was before the window
+// changed, or for a place taken for a button that was not there. Each as "X
+// Y in PHASE of round N". A press on a picture of the phase just before is
+// not one: a pass that saw that phase clicks after its workers' clicks moved
+// the table on, when a loaded machine runs the next pass early.
+std::vector<std::string> PressesOffButtons(const TableSim& sim);
+
 }  // namespace yunfan::testing_support
