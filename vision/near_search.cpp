@@ -5,8 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -62,6 +65,13 @@ bool OptionsInRange(const NearOptions& options) {
            return percent >= kLeastNearScalePercent && percent <= kMostNearScalePercent;
          });
 }
+
+// A pixel of the picture: `row` rows below its top, `column` right of its
+// left edge.
+struct PicturePixel {
+  int32_t row, column;
+  Colour colour;
+};
 
 // One size of the picture, as the searches compare it.
 struct Sized {
@@ -182,29 +192,47 @@ class PlaceCompare {
 // ---------------------------------------------------------------------------
 // Choosing the anchors.
 
-// How often colours occur among evenly spread pixels of the image, counted
-// in cubes of 16 values a side, with sums from the origin so that the pixels
-// of any box of whole cubes are counted at once.
+// Up to 32 rows of up to 64 pixels each, evenly spread: enough to tell the
+// colours of text, panels and pictures apart for little more than a call.
+constexpr int32_t kSampleRows = 32, kSampleColumns = 64;
+
+// The cube of 16 values a side of each sampled pixel (blue, green, red in
+// four bits each). Searches of one image, each for another picture, sample
+// the same cubes, and what is counted from them is kept for the next.
+using SampleCubes = std::vector<uint16_t>;
+
+SampleCubes SampleCubesOf(const BgraView& image) {
+  const int32_t rows = std::min(image.height, kSampleRows);
+  const int32_t columns = std::min(image.width, kSampleColumns);
+  std::array<int64_t, kSampleColumns> offsetAt{};
+  for (int32_t j = 0; j < columns; ++j) offsetAt[j] = 4 * (int64_t{j} * image.width / columns);
+  SampleCubes cubes(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+  std::size_t i = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* row = image.row(static_cast<int32_t>(int64_t{r} * image.height / rows));
+    for (int32_t j = 0; j < columns; ++j) {
+      const uint8_t* pixel = row + offsetAt[j];
+      cubes[i++] =
+          static_cast<uint16_t>((pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4);
+    }
+  }
+  return cubes;
+}
+
+// How often colours occur among the sampled pixels, counted in cubes of 16
+// values a side, with sums from the origin so that the pixels of any box of
+// whole cubes are counted at once.
 class ImageSample {
  public:
-  explicit ImageSample(const BgraView& image) {
-    const int32_t rows = std::min(image.height, 32);
-    const int32_t columns = std::min(image.width, 64);
-    for (int32_t i = 0; i < rows; ++i) {
-      const uint8_t* row = image.row(static_cast<int32_t>(int64_t{i} * image.height / rows));
-      for (int32_t j = 0; j < columns; ++j) {
-        const uint8_t* pixel = row + 4 * (int64_t{j} * image.width / columns);
-        ++sums_[Index(pixel[0] / 16 + 1, pixel[1] / 16 + 1, pixel[2] / 16 + 1)];
-      }
-    }
-    size_ = rows * columns;
-    for (int32_t axis = 0; axis < 3; ++axis)
-      for (int32_t b = 1; b <= 16; ++b)
-        for (int32_t g = 1; g <= 16; ++g)
-          for (int32_t r = 1; r <= 16; ++r) {
-            const int32_t before[3] = {b - (axis == 0), g - (axis == 1), r - (axis == 2)};
-            sums_[Index(b, g, r)] += sums_[Index(before[0], before[1], before[2])];
-          }
+  explicit ImageSample(const SampleCubes& cubes) {
+    for (const uint16_t cube : cubes)
+      ++sums_[Index((cube >> 8) + 1, (cube >> 4 & 0xF) + 1, (cube & 0xF) + 1)];
+    size_ = static_cast<int32_t>(cubes.size());
+    // The sums along red, then green, then blue: each entry adds the one
+    // before it on that axis (index 0 of each axis stays 0).
+    for (const std::size_t stride : {std::size_t{1}, std::size_t{17}, std::size_t{17 * 17}})
+      for (std::size_t i = stride; i < sums_.size(); ++i)
+        if (i / stride % 17 != 0) sums_[i] += sums_[i - stride];
   }
 
   int32_t size() const { return size_; }
@@ -255,7 +283,7 @@ struct AnchorBox {
     std::size_t first, end;  // its anchors
   };
   std::vector<Shade> shades;
-  double hitRate = 0;  // the share of the image estimated to lie in the box
+  std::vector<Colour> shadeColours;  // the shades' colours alone, for the vector code
 
   // The box drawn tight around the anchors' colours, and their shades.
   void Tighten(int32_t tolerance) {
@@ -273,6 +301,7 @@ struct AnchorBox {
         high[i] = std::max(high[i], Channel(colour, i));
       }
     }
+    for (const Shade& shade : shades) shadeColours.push_back(shade.colour);
     for (int32_t i = 0; i < 3; ++i) {
       low[i] = std::max(0, low[i] - tolerance);
       high[i] = std::min(255, high[i] + tolerance);
@@ -292,10 +321,66 @@ constexpr std::size_t kMostBoxes = 3;
 constexpr int64_t kMostAnchors = 0xFFFF;
 
 // The walk may look at every row of the image or only at every second, third
-// or fourth: a place then sees only the anchors on the rows of the picture
+// and so on: a place then sees only the anchors on the rows of the picture
 // that fall on rows looked at, and those of each such class of rows must be
 // more than the most unlike pixels.
-constexpr int32_t kMostRowStep = 4;
+constexpr int32_t kMostRowStep = 8;
+
+// A cube of colours `side` values wide that some of the picture's pixels
+// have, and the colours alike one in it, whose share of the image sample
+// says how often its box would be hit.
+struct ColourCube {
+  std::array<int32_t, 3> alikeLow{}, alikeHigh{};
+  uint32_t first = 0, end = 0;  // its pixels in CubeSplit::pixels
+  int64_t pixels() const { return int64_t{end} - first; }
+};
+
+// The picture's pixels split into cubes; what the anchors are chosen from,
+// kept with the picture.
+struct CubeSplit {
+  using Pixel = PicturePixel;
+  std::vector<Pixel> pixels;  // cube by cube, each cube's in the order of their colours
+  std::vector<ColourCube> cubes;
+};
+
+CubeSplit SplitIntoCubes(const Sized& sized, int32_t tolerance, int32_t side) {
+  const int32_t perAxis = 256 / side;
+  const auto cubeOf = [&](Colour c) {
+    return (Channel(c, 0) / side * perAxis + Channel(c, 1) / side) * perAxis + Channel(c, 2) / side;
+  };
+  CubeSplit split;
+  split.pixels.reserve(sized.colours.size());
+  for (int32_t y = 0; y < sized.height; ++y)
+    for (int32_t x = 0; x < sized.width; ++x) split.pixels.push_back({y, x, sized.at(x, y)});
+  std::ranges::stable_sort(split.pixels, [&](const CubeSplit::Pixel& a, const CubeSplit::Pixel& b) {
+    const int32_t ca = cubeOf(a.colour), cb = cubeOf(b.colour);
+    return ca != cb ? ca < cb : a.colour < b.colour;
+  });
+  for (std::size_t i = 0; i < split.pixels.size();) {
+    const int32_t index = cubeOf(split.pixels[i].colour);
+    ColourCube& cube = split.cubes.emplace_back();
+    const int32_t at[3] = {index / (perAxis * perAxis), index / perAxis % perAxis, index % perAxis};
+    for (std::size_t a = 0; a < 3; ++a) {
+      cube.alikeLow[a] = std::max(0, at[a] * side - tolerance);
+      cube.alikeHigh[a] = std::min(255, at[a] * side + side - 1 + tolerance);
+    }
+    cube.first = static_cast<uint32_t>(i);
+    while (i < split.pixels.size() && cubeOf(split.pixels[i].colour) == index) ++i;
+    cube.end = static_cast<uint32_t>(i);
+  }
+  return split;
+}
+
+AnchorBox BoxOf(const CubeSplit& split, const ColourCube& cube, int32_t tolerance) {
+  AnchorBox box;
+  box.anchors.reserve(static_cast<std::size_t>(cube.pixels()));
+  for (uint32_t i = cube.first; i < cube.end; ++i) {
+    const CubeSplit::Pixel& pixel = split.pixels[i];
+    box.anchors.push_back({pixel.row, pixel.column, pixel.colour});
+  }
+  box.Tighten(tolerance);
+  return box;
+}
 
 struct AnchorPlan {
   std::vector<AnchorBox> boxes;
@@ -309,82 +394,112 @@ struct AnchorPlan {
   }
 };
 
-// A cube of colours `side` values wide that some of the picture's pixels
-// have, and how often the image shows a colour alike one in it.
-struct ColourCube {
-  int32_t index = 0;
-  int64_t pixels = 0;
+// A cube, the share of the image estimated to show a colour alike one in
+// it, and (once counted) its pixels on each class of rows of each row step.
+struct RatedCube {
   double rate = 0;
-};
+  const ColourCube* cube = nullptr;
+  std::vector<int64_t> ofRows;  // [step * (step - 1) / 2 + class], steps 1 to kMostRowStep
 
-struct CubeSplit {
-  int32_t side = 16;
-  std::vector<int32_t> cubeOfPixel;  // in the order of the picture's pixels
-  std::vector<ColourCube> cubes;     // least seen for the pixels they hold first
-};
-
-CubeSplit SplitIntoCubes(const Sized& sized, int32_t tolerance, const ImageSample& sample,
-                         int32_t side) {
-  CubeSplit split;
-  split.side = side;
-  const int32_t perAxis = 256 / side;
-  split.cubeOfPixel.reserve(sized.colours.size());
-  for (const Colour c : sized.colours)
-    split.cubeOfPixel.push_back((Channel(c, 0) / side * perAxis + Channel(c, 1) / side) * perAxis +
-                                Channel(c, 2) / side);
-  std::vector<int32_t> sorted = split.cubeOfPixel;
-  std::ranges::sort(sorted);
-  for (std::size_t i = 0; i < sorted.size();) {
-    std::size_t j = i;
-    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-    const int32_t at[3] = {sorted[i] / (perAxis * perAxis), sorted[i] / perAxis % perAxis,
-                           sorted[i] % perAxis};
-    std::array<int32_t, 3> low{}, high{};
-    for (int32_t a = 0; a < 3; ++a) {
-      low[a] = std::max(0, at[a] * side - tolerance);
-      high[a] = std::min(255, at[a] * side + side - 1 + tolerance);
+  int64_t OfRows(const CubeSplit& split, int32_t height, int32_t step, int32_t rowClass) {
+    if (ofRows.empty()) {
+      std::vector<int64_t> onRow(static_cast<std::size_t>(height));
+      for (uint32_t i = cube->first; i < cube->end; ++i)
+        ++onRow[static_cast<std::size_t>(split.pixels[i].row)];
+      ofRows.assign(kMostRowStep * (kMostRowStep + 1) / 2, 0);
+      for (int32_t s = 1; s <= kMostRowStep; ++s)
+        for (int32_t y = 0; y < height; ++y)
+          ofRows[static_cast<std::size_t>(s * (s - 1) / 2 + y % s)] +=
+              onRow[static_cast<std::size_t>(y)];
     }
-    const double rate =
-        (sample.Within(low, high) + 0.5) / static_cast<double>(std::max(sample.size(), 1));
-    split.cubes.push_back({sorted[i], static_cast<int64_t>(j - i), rate});
-    i = j;
+    return ofRows[static_cast<std::size_t>(step * (step - 1) / 2 + rowClass)];
   }
-  std::ranges::sort(split.cubes, [](const ColourCube& a, const ColourCube& b) {
-    return a.rate * static_cast<double>(b.pixels) < b.rate * static_cast<double>(a.pixels);
-  });
-  return split;
-}
+};
 
-// The anchors from the cubes least seen for the pixels they hold, every pixel
-// of a cube taken, until each class of rows of `rowStep` holds more than
-// `most`. None when kMostBoxes cubes hold too few.
-AnchorPlan PlanAnchors(const Sized& sized, int32_t tolerance, const CubeSplit& split,
+// The cubes to take as anchors for a row step: those least seen for the
+// pixels they hold, every pixel of a cube taken, until each class of rows
+// holds more than `most`; its estimated cost per place. None when
+// kMostBoxes cubes hold too few.
+struct CubeChoice {
+  std::vector<std::size_t> taken;  // in `rated`
+  std::array<int64_t, kMostRowStep> anchorsOfRows{};
+  double cost = std::numeric_limits<double>::infinity();
+};
+
+CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, int32_t height,
                        int32_t rowStep, int64_t most) {
-  AnchorPlan plan;
-  plan.rowStep = rowStep;
+  CubeChoice choice;
+  const auto fewest = [&] {
+    return *std::min_element(choice.anchorsOfRows.begin(), choice.anchorsOfRows.begin() + rowStep);
+  };
   int64_t anchors = 0;
   double votes = 0;
-  for (const ColourCube& cube : split.cubes) {
-    if (plan.boxes.size() == kMostBoxes || plan.FewestAnchorsOfRows() > most) break;
-    if (anchors + cube.pixels > kMostAnchors) break;
-    AnchorBox& box = plan.boxes.emplace_back();
-    std::size_t i = 0;
-    for (int32_t y = 0; y < sized.height; ++y)
-      for (int32_t x = 0; x < sized.width; ++x, ++i)
-        if (split.cubeOfPixel[i] == cube.index) {
-          box.anchors.push_back({y, x, sized.colours[i]});
-          ++plan.anchorsOfRows[static_cast<std::size_t>(y % rowStep)];
-        }
-    box.Tighten(tolerance);
-    box.hitRate = cube.rate;
-    anchors += cube.pixels;
-    votes += cube.rate * static_cast<double>(cube.pixels);
+  for (std::size_t c = 0; c < rated.size(); ++c) {
+    if (choice.taken.size() == kMostBoxes || fewest() > most) break;
+    RatedCube& cube = rated[c];
+    if (anchors + cube.cube->pixels() > kMostAnchors) break;
+    choice.taken.push_back(c);
+    for (int32_t i = 0; i < rowStep; ++i)
+      choice.anchorsOfRows[static_cast<std::size_t>(i)] += cube.OfRows(split, height, rowStep, i);
+    anchors += cube.cube->pixels();
+    votes += cube.rate * static_cast<double>(cube.cube->pixels());
   }
-  if (plan.FewestAnchorsOfRows() <= most) return {};
-  // A box costs about half an operation a pixel to look for, a pixel found
-  // a few for each of its anchors; rows not looked at cost nothing.
-  plan.cost = (0.5 * static_cast<double>(plan.boxes.size()) + 4.0 * votes) / rowStep;
-  return plan;
+  if (fewest() <= most) return {};
+  // Reading a pixel costs about an operation, looking for it in a box half
+  // of one more, a pixel found a few for each of its anchors; rows not
+  // looked at cost nothing.
+  choice.cost = (1.0 + 0.5 * static_cast<double>(choice.taken.size()) + 4.0 * votes) / rowStep;
+  return choice;
+}
+
+// One size of the picture and the cubes its anchors are chosen from, 16 and
+// 32 values a side.
+struct PreparedSize {
+  Sized sized;
+  std::array<CubeSplit, 2> splits;
+};
+
+PreparedSize PreparedSizeOf(Sized sized, int32_t tolerance) {
+  PreparedSize size{std::move(sized), {}};
+  size.splits[0] = SplitIntoCubes(size.sized, tolerance, 16);
+  size.splits[1] = SplitIntoCubes(size.sized, tolerance, 32);
+  return size;
+}
+
+// The cheapest plan for this image sample; no boxes when comparing every
+// place costs less.
+AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample, int32_t tolerance) {
+  const Sized& sized = size.sized;
+  // Comparing a place costs about an operation for each pixel looked at,
+  // and a place that does not count is left after most + 1 of them at best.
+  const double comparing =
+      2.0 + 1.5 * static_cast<double>(std::min(sized.most + 1, sized.pixels()));
+  AnchorPlan best;
+  for (const CubeSplit& split : size.splits) {
+    std::vector<RatedCube> rated;
+    rated.reserve(split.cubes.size());
+    for (const ColourCube& cube : split.cubes)
+      rated.push_back({(sample.Within(cube.alikeLow, cube.alikeHigh) + 0.5) /
+                           static_cast<double>(std::max(sample.size(), 1)),
+                       &cube,
+                       {}});
+    std::ranges::sort(rated, [](const RatedCube& a, const RatedCube& b) {
+      return a.rate * static_cast<double>(b.cube->pixels()) <
+             b.rate * static_cast<double>(a.cube->pixels());
+    });
+    for (int32_t rowStep = 1; rowStep <= std::min(kMostRowStep, sized.height); ++rowStep) {
+      const CubeChoice choice = ChooseCubes(split, rated, sized.height, rowStep, sized.most);
+      if (!(choice.cost < comparing && choice.cost < best.cost)) continue;
+      AnchorPlan plan;
+      plan.rowStep = rowStep;
+      plan.anchorsOfRows = choice.anchorsOfRows;
+      plan.cost = choice.cost;
+      for (const std::size_t c : choice.taken)
+        plan.boxes.push_back(BoxOf(split, *rated[c].cube, tolerance));
+      best = std::move(plan);
+    }
+  }
+  return best;
 }
 
 // ---------------------------------------------------------------------------
@@ -524,25 +639,14 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
 // below 0 when none is.
 class SizedSearch {
  public:
-  SizedSearch(const BgraView& image, const Sized& sized, int32_t tolerance,
-              const ImageSample& sample)
+  SizedSearch(const BgraView& image, const Sized& sized, int32_t tolerance, const AnchorPlan& plan)
       : image_(image),
         sized_(sized),
         tolerance_(tolerance),
         compare_(image, sized, tolerance),
         placesWide_(image.width - sized.width + 1),
-        placeRows_(image.height - sized.height + 1) {
-    // Comparing a place costs about an operation for each pixel looked at,
-    // and a place that does not count is left after most + 1 of them at best.
-    const double comparing =
-        2.0 + 1.5 * static_cast<double>(std::min(sized.most + 1, sized.pixels()));
-    for (const int32_t side : {16, 32}) {
-      const CubeSplit split = SplitIntoCubes(sized, tolerance, sample, side);
-      for (int32_t rowStep = 1; rowStep <= std::min(kMostRowStep, sized.height); ++rowStep) {
-        AnchorPlan plan = PlanAnchors(sized, tolerance, split, rowStep, sized.most);
-        if (plan.cost < comparing && plan.cost < plan_.cost) plan_ = std::move(plan);
-      }
-    }
+        placeRows_(image.height - sized.height + 1),
+        plan_(plan) {
     for (const AnchorBox& box : plan_.boxes) boxBytes_.push_back(BoxBytesOf(box));
   }
 
@@ -586,21 +690,24 @@ class SizedSearch {
     for (int32_t y = image_.height - 1; y >= 0; --y) {
       found.clear();
       if (y % step == 0) FindInBoxes(image_.row(y), blocks, found);
+      const auto yLine = static_cast<int32_t>(static_cast<std::size_t>(y) % rows);
       for (const auto& [x, colour] : found)
         for (const AnchorBox& box : plan_.boxes) {
           if (!box.Holds(colour)) continue;
-          for (const AnchorBox::Shade& shade : box.shades) {
-            if (!Alike(colour, shade.colour, tolerance_)) continue;
+          ForEachAlikeShade(box, colour, [&](const AnchorBox::Shade& shade) {
             for (std::size_t a = shade.first; a < shade.end; ++a) {
               const AnchorBox::Anchor& anchor = box.anchors[a];
               const int32_t px = x - anchor.column, py = y - anchor.row;
               if (px < 0 || px >= placesWide_ || py < 0 || py >= placeRows_) continue;
-              const std::size_t line = static_cast<std::size_t>(py) % rows;
-              ++votes[line * wide + static_cast<std::size_t>(px)];
-              voted[line].first = std::min(voted[line].first, px);
-              voted[line].second = std::max(voted[line].second, px + 1);
+              // (y - row) % rows, with y % rows known and row below rows
+              int32_t line = yLine - anchor.row;
+              if (line < 0) line += static_cast<int32_t>(rows);
+              ++votes[static_cast<std::size_t>(line) * wide + static_cast<std::size_t>(px)];
+              auto& [first, end] = voted[static_cast<std::size_t>(line)];
+              first = std::min(first, px);
+              end = std::max(end, px + 1);
             }
-          }
+          });
         }
       if (y >= placeRows_) continue;
       const std::size_t line = static_cast<std::size_t>(y) % rows;
@@ -618,6 +725,28 @@ class SizedSearch {
       voted[line] = {placesWide_, 0};
       if (most < 0) return;
     }
+  }
+
+  // Calls onShade for each of the box's shades alike `colour`, four at a
+  // time where it can: a pixel in the box may be alike many of them.
+  template <typename OnShade>
+  void ForEachAlikeShade(const AnchorBox& box, Colour colour, const OnShade& onShade) const {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i seen = _mm_set1_epi32(static_cast<int32_t>(colour));
+    const __m128i over = _mm_set1_epi32(
+        static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(tolerance_ * 0x10101)));
+    for (; i + 4 <= box.shadeColours.size(); i += 4) {
+      const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeColours[i]));
+      const __m128i apart = _mm_or_si128(_mm_subs_epu8(seen, drawn), _mm_subs_epu8(drawn, seen));
+      auto alike = static_cast<uint32_t>(_mm_movemask_ps(
+          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_subs_epu8(apart, over), _mm_setzero_si128()))));
+      for (; alike != 0; alike &= alike - 1)
+        onShade(box.shades[i + static_cast<std::size_t>(std::countr_zero(alike))]);
+    }
+#endif
+    for (; i < box.shades.size(); ++i)
+      if (Alike(colour, box.shadeColours[i], tolerance_)) onShade(box.shades[i]);
   }
 
   // The pixels of the row that lie in any of the boxes.
@@ -645,7 +774,7 @@ class SizedSearch {
   PlaceCompare compare_;
   int32_t placesWide_;
   int32_t placeRows_;
-  AnchorPlan plan_;  // no boxes: every place is compared
+  const AnchorPlan& plan_;  // no boxes: every place is compared
   std::vector<BoxBytes> boxBytes_;
 };
 
@@ -703,12 +832,172 @@ bool SizeFits(const BgraView& image, const Sized& sized) {
   return sized.width <= image.width && sized.height <= image.height;
 }
 
+// ---------------------------------------------------------------------------
+// What is kept of each picture between searches.
+
+// A pass looks for the same pictures in every frame: each is kept scaled,
+// judged plain or not and split into cubes, with a copy of its bytes, which
+// tells it again whatever memory it lies in, and the anchors planned for the
+// last image sample. What is kept is bounded by its bytes, the least
+// recently used going first; a picture too large for the whole bound is
+// prepared for its search alone.
+constexpr std::size_t kKeptNearBytesAtMost = std::size_t{8} << 20;
+constexpr std::size_t kKeptNearPicturesAtMost = 128;
+
+struct PreparedPicture {
+  // What it was prepared from.
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> bytes;  // the rows, unpadded
+  int32_t tolerance = 0;
+  double sharePercent = 0;
+  std::vector<int32_t> scalePercents;
+
+  std::string refusal;              // why it cannot be searched near, or ""
+  std::vector<PreparedSize> sizes;  // one for each scale; none when refused
+  std::size_t keptBytes = 0;
+
+  // The anchors planned for the image sample of serial `plannedFor` (0:
+  // none), one plan for each size.
+  uint64_t plannedFor = 0;
+  std::shared_ptr<const std::vector<AnchorPlan>> plans;
+
+  bool Holds(const BgraView& picture, const NearOptions& options) const {
+    if (width != picture.width || height != picture.height || tolerance != options.tolerance ||
+        sharePercent != options.sharePercent || scalePercents != options.scalePercents)
+      return false;
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+    for (int32_t r = 0; r < height; ++r)
+      if (std::memcmp(bytes.data() + rowBytes * static_cast<std::size_t>(r), picture.row(r),
+                      rowBytes) != 0)
+        return false;
+    return true;
+  }
+};
+
+std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOptions& options) {
+  auto prepared = std::make_shared<PreparedPicture>();
+  prepared->width = picture.width;
+  prepared->height = picture.height;
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(picture.width);
+  prepared->bytes.resize(rowBytes * static_cast<std::size_t>(picture.height));
+  for (int32_t r = 0; r < picture.height; ++r)
+    std::memcpy(prepared->bytes.data() + rowBytes * static_cast<std::size_t>(r), picture.row(r),
+                rowBytes);
+  prepared->tolerance = options.tolerance;
+  prepared->sharePercent = options.sharePercent;
+  prepared->scalePercents = options.scalePercents;
+  std::vector<Sized> sizes;
+  for (const int32_t percent : options.scalePercents) {
+    sizes.push_back(SizedOf(picture, percent, options.sharePercent));
+    prepared->refusal = PlainRefusal(sizes.back(), options);
+    if (!prepared->refusal.empty()) break;
+  }
+  if (prepared->refusal.empty())
+    for (Sized& sized : sizes)
+      prepared->sizes.push_back(PreparedSizeOf(std::move(sized), options.tolerance));
+  std::size_t bytes =
+      sizeof(PreparedPicture) + prepared->bytes.capacity() + prepared->refusal.capacity();
+  for (const PreparedSize& size : prepared->sizes) {
+    bytes += sizeof(PreparedSize) + size.sized.colours.capacity() * sizeof(Colour);
+    for (const CubeSplit& split : size.splits)
+      bytes += split.pixels.capacity() * sizeof(CubeSplit::Pixel) +
+               split.cubes.capacity() * sizeof(ColourCube);
+  }
+  prepared->keptBytes = bytes;
+  return prepared;
+}
+
+class KeptNearPictures {
+ public:
+  std::shared_ptr<PreparedPicture> Of(const BgraView& picture, const NearOptions& options) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if ((*it)->Holds(picture, options)) {
+        std::rotate(kept_.begin(), it, it + 1);  // the latest first
+        return kept_.front();
+      }
+    std::shared_ptr<PreparedPicture> prepared = Prepare(picture, options);
+    if (prepared->keptBytes > kKeptNearBytesAtMost) return prepared;
+    bytes_ += prepared->keptBytes;
+    kept_.insert(kept_.begin(), prepared);
+    while (kept_.size() > kKeptNearPicturesAtMost || bytes_ > kKeptNearBytesAtMost) {
+      bytes_ -= kept_.back()->keptBytes;
+      kept_.pop_back();
+    }
+    return prepared;
+  }
+
+  // The counts of the sample and its serial, the same as the last time when
+  // the sampled cubes are.
+  std::pair<const ImageSample*, uint64_t> SampleOf(SampleCubes cubes) {
+    if (!sample_ || cubes != sampled_) {
+      sample_ = std::make_unique<ImageSample>(cubes);
+      sampled_ = std::move(cubes);
+      ++serial_;
+    }
+    return {sample_.get(), serial_};
+  }
+
+ private:
+  std::vector<std::shared_ptr<PreparedPicture>> kept_;  // the latest first
+  std::size_t bytes_ = 0;                               // of every entry of kept_
+  SampleCubes sampled_;
+  std::unique_ptr<ImageSample> sample_;
+  uint64_t serial_ = 0;
+};
+
+// Threads search the same pictures, so one store serves them all, behind its
+// lock. It is never destroyed: a search running while the process ends finds
+// it whole (and MinGW frees a thread's thread_local storage before its
+// destructors run, so it cannot be a thread's own).
+struct KeptNearStore {
+  std::mutex mutex;
+  KeptNearPictures pictures;
+};
+
+KeptNearStore& TheKeptNearStore() {
+  static auto* const store = new KeptNearStore;
+  return *store;
+}
+
+std::string KeptRefusal(const BgraView& picture, const NearOptions& options) {
+  KeptNearStore& store = TheKeptNearStore();
+  std::lock_guard lock(store.mutex);
+  return store.pictures.Of(picture, options)->refusal;
+}
+
+// What a search of the image for the picture works from: the prepared
+// picture (it holds what the plans point into) and a plan for each of its
+// sizes; no plans when the picture is refused.
+struct SearchPlan {
+  std::shared_ptr<const PreparedPicture> picture;
+  std::shared_ptr<const std::vector<AnchorPlan>> plans;
+};
+
+SearchPlan PlanSearch(const BgraView& image, const BgraView& picture, const NearOptions& options) {
+  SampleCubes cubes = SampleCubesOf(image);
+  KeptNearStore& store = TheKeptNearStore();
+  std::lock_guard lock(store.mutex);
+  const std::shared_ptr<PreparedPicture> prepared = store.pictures.Of(picture, options);
+  if (!prepared->refusal.empty()) return {prepared, nullptr};
+  const auto [sample, serial] = store.pictures.SampleOf(std::move(cubes));
+  if (prepared->plannedFor != serial || !prepared->plans) {
+    auto plans = std::make_shared<std::vector<AnchorPlan>>();
+    for (const PreparedSize& size : prepared->sizes)
+      plans->push_back(PlanFor(size, *sample, options.tolerance));
+    prepared->plans = std::move(plans);
+    prepared->plannedFor = serial;
+  }
+  return {prepared, prepared->plans};
+}
+
 // Drops from `found` each place that overlaps a better one, keeping the
 // exact search's order. Comparing every pair costs too much for many places;
 // then each size's places are ranked from the best on a grid of its own, and
 // the best rank within reach of each place is taken from sliding minima.
 std::vector<Found> KeepBestOfOverlapping(std::vector<Found> found, const BgraView& image,
-                                         const std::vector<Sized>& sizes) {
+                                         const std::vector<PreparedSize>& prepared) {
+  std::vector<std::pair<int32_t, int32_t>> sizes;  // width, height
+  for (const PreparedSize& size : prepared) sizes.emplace_back(size.sized.width, size.sized.height);
   const auto n = static_cast<int64_t>(found.size());
   std::vector<Found> kept;
   const int64_t gridCost =
@@ -735,8 +1024,8 @@ std::vector<Found> KeepBestOfOverlapping(std::vector<Found> found, const BgraVie
   };
   std::vector<Grid> grids(sizes.size());
   for (std::size_t s = 0; s < sizes.size(); ++s) {
-    grids[s].wide = std::max(0, image.width - sizes[s].width + 1);
-    grids[s].rows = std::max(0, image.height - sizes[s].height + 1);
+    grids[s].wide = std::max(0, image.width - sizes[s].first + 1);
+    grids[s].rows = std::max(0, image.height - sizes[s].second + 1);
     grids[s].ranks.assign(static_cast<std::size_t>(grids[s].wide) * grids[s].rows, kNone);
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -772,11 +1061,11 @@ std::vector<Found> KeepBestOfOverlapping(std::vector<Found> found, const BgraVie
       for (int32_t y = 0; y < gb.rows; ++y)
         slidingLeast(gb.ranks.data() + static_cast<std::size_t>(y) * gb.wide, gb.wide, 1,
                      across.data() + static_cast<std::size_t>(y) * ga.wide, ga.wide, 1,
-                     1 - sizes[b].width, sizes[a].width - 1);
+                     1 - sizes[b].first, sizes[a].first - 1);
       std::vector<int32_t> column(static_cast<std::size_t>(ga.rows));
       for (int32_t x = 0; x < ga.wide; ++x) {
         slidingLeast(across.data() + x, gb.rows, ga.wide, column.data(), ga.rows, 1,
-                     1 - sizes[b].height, sizes[a].height - 1);
+                     1 - sizes[b].second, sizes[a].second - 1);
         for (int32_t y = 0; y < ga.rows; ++y) {
           int32_t& best =
               least[a][static_cast<std::size_t>(y) * ga.wide + static_cast<std::size_t>(x)];
@@ -829,11 +1118,7 @@ std::string NearSearchRefusal(const BgraView& picture, const NearOptions& option
              std::to_string(kLeastNearScalePercent) + " to " +
              std::to_string(kMostNearScalePercent) + " %";
   if (!ViewHoldsPixels(picture)) return "an empty picture";
-  for (const int32_t percent : options.scalePercents) {
-    const std::string why = PlainRefusal(SizedOf(picture, percent, options.sharePercent), options);
-    if (!why.empty()) return why;
-  }
-  return "";
+  return KeptRefusal(picture, options);
 }
 
 BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent) {
@@ -899,12 +1184,14 @@ BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent) {
 
 std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
                                           const NearOptions& options) {
-  const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !ViewHoldsPixels(image)) return std::nullopt;
-  const ImageSample sample(image);
+  if (!OptionsInRange(options) || !ViewHoldsPixels(picture) || !ViewHoldsPixels(image))
+    return std::nullopt;
+  const SearchPlan plan = PlanSearch(image, picture, options);
+  if (!plan.plans) return std::nullopt;
+  const std::vector<PreparedSize>& sizes = plan.picture->sizes;
   std::optional<Found> best;
   for (std::size_t s = 0; s < sizes.size(); ++s) {
-    const Sized& sized = sizes[s];
+    const Sized& sized = sizes[s].sized;
     if (!SizeFits(image, sized)) continue;
     // Only a place better than the best so far is of use: fewer unlike
     // pixels for its size than the best's share, strictly (the earlier
@@ -918,7 +1205,7 @@ std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView&
     };
     const int64_t most = mostBeating();
     if (most < 0) break;
-    SizedSearch(image, sized, options.tolerance, sample)
+    SizedSearch(image, sized, options.tolerance, (*plan.plans)[s])
         .Run(most, [&](Point place, int64_t unlike) {
           best = Found{MatchAt(sized, place, unlike), s};
           return mostBeating();
@@ -930,14 +1217,15 @@ std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView&
 
 void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
                           const NearOptions& options, std::vector<NearMatch>& out) {
-  const std::vector<Sized> sizes = SizesToSearch(picture, options);
-  if (sizes.empty() || !ViewHoldsPixels(image)) return;
-  const ImageSample sample(image);
+  if (!OptionsInRange(options) || !ViewHoldsPixels(picture) || !ViewHoldsPixels(image)) return;
+  const SearchPlan plan = PlanSearch(image, picture, options);
+  if (!plan.plans) return;
+  const std::vector<PreparedSize>& sizes = plan.picture->sizes;
   std::vector<Found> found;
   for (std::size_t s = 0; s < sizes.size(); ++s) {
-    const Sized& sized = sizes[s];
+    const Sized& sized = sizes[s].sized;
     if (!SizeFits(image, sized)) continue;
-    SizedSearch(image, sized, options.tolerance, sample)
+    SizedSearch(image, sized, options.tolerance, (*plan.plans)[s])
         .Run(sized.most, [&](Point place, int64_t unlike) {
           found.push_back({MatchAt(sized, place, unlike), s});
           return sized.most;

@@ -346,5 +346,75 @@ TEST(NearSearchTest, ManyOverlappingPlacesAgreeWithTheReference) {
             FindNearTemplateReference(image.view(), ramp.view(), options));
 }
 
+// Searches keep what they learn of each picture and of the image between
+// calls: the same memory holding other pixels must give the new answer.
+TEST(NearSearchTest, APictureOrImageChangedInPlaceGivesTheNewAnswer) {
+  Image image(120, 70);
+  Image picture = Button();
+  image.Paste(picture, 30, 20);
+  const NearOptions options = Options(16, 5);
+  ASSERT_EQ(PlaceOf(FindNearTemplate(image.view(), picture.view(), options)), Point(30, 20));
+  // The picture now shows another button, drawn into the image elsewhere.
+  Image other = Button();
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 12; ++x)
+      other.Set(x, y, 0xE0E0E0u - static_cast<uint32_t>(x * 0x0A0000 + y * 0x000C00));
+  picture.Paste(other, 0, 0);
+  image.Paste(other, 90, 50);
+  const auto moved = FindNearTemplate(image.view(), picture.view(), options);
+  EXPECT_EQ(PlaceOf(moved), Point(90, 50));
+  EXPECT_EQ(moved, FindNearTemplateReference(image.view(), picture.view(), options));
+  // The image's pixels change under the same picture.
+  image.Paste(Image(12, 8), 90, 50);
+  image.Paste(other, 5, 3);
+  std::vector<NearMatch> fast, plain;
+  FindAllNearTemplates(image.view(), picture.view(), options, fast);
+  FindAllNearTemplatesReference(image.view(), picture.view(), options, plain);
+  ASSERT_EQ(fast.size(), 1u);
+  EXPECT_EQ(fast.front().place, Point(5, 3));
+  EXPECT_EQ(fast, plain);
+  // Made plain in place, it is refused; drawn again, it is searched again.
+  picture.Paste(Image(12, 8, 0x102030), 0, 0);
+  EXPECT_NE(NearSearchRefusal(picture.view(), options).find("plain picture"), std::string::npos);
+  EXPECT_FALSE(FindNearTemplate(image.view(), picture.view(), options));
+  picture.Paste(other, 0, 0);
+  EXPECT_EQ(NearSearchRefusal(picture.view(), options), "");
+  EXPECT_EQ(PlaceOf(FindNearTemplate(image.view(), picture.view(), options)), Point(5, 3));
+}
+
+// More pictures than are kept, each searched twice in turn, and one too
+// large to keep at all: every search still gives the reference's answer.
+TEST(NearSearchTest, PicturesBeyondWhatIsKeptAreSearchedAlike) {
+  std::mt19937 random(7);
+  const auto noise = [&](int32_t width, int32_t height) {
+    Image drawn(width, height);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) drawn.Set(x, y, random() & 0xFFFFFF);
+    return drawn;
+  };
+  Image image = noise(64, 40);
+  std::vector<Image> pictures;
+  for (int32_t i = 0; i < 150; ++i) pictures.push_back(noise(5, 4));
+  image.Paste(pictures[0], 10, 10);
+  image.Paste(pictures[149], 40, 30);
+  const NearOptions options = Options(8, 10);
+  for (int32_t round = 0; round < 2; ++round)
+    for (const Image& picture : pictures)
+      ASSERT_EQ(FindNearTemplate(image.view(), picture.view(), options),
+                FindNearTemplateReference(image.view(), picture.view(), options))
+          << round;
+  // Kept at two scales it would take more bytes than are kept in all.
+  const Image large = noise(250, 250);
+  Image wide = noise(520, 300);
+  wide.Paste(large, 100, 40);
+  for (int32_t round = 0; round < 2; ++round) {
+    const auto found = FindNearTemplate(wide.view(), large.view(), Options(0, 0, {100, 200}));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->place, Point(100, 40));
+    EXPECT_EQ(found->unlike, 0);
+    EXPECT_EQ(found->scalePercent, 100);
+  }
+}
+
 }  // namespace near_search_test
 }  // namespace yunfan
