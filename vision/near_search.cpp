@@ -445,10 +445,12 @@ CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, in
     votes += cube.rate * static_cast<double>(cube.cube->pixels());
   }
   if (fewest() <= most) return {};
-  // Reading a pixel costs about an operation, looking for it in a box half
-  // of one more, a pixel found a few for each of its anchors; rows not
+  // Reading a pixel costs about an operation, looking for it in a box most
+  // of one more, and a pixel found many for each of its anchors: its votes
+  // fall on lines far apart, and where the image shows many such pixels
+  // (noise, a photo) the places they vote for are compared too. Rows not
   // looked at cost nothing.
-  choice.cost = (1.0 + 0.5 * static_cast<double>(choice.taken.size()) + 4.0 * votes) / rowStep;
+  choice.cost = (1.0 + 0.75 * static_cast<double>(choice.taken.size()) + 16.0 * votes) / rowStep;
   return choice;
 }
 
