@@ -218,14 +218,14 @@ std::unique_ptr<yunfan::NearLook> NearLookAsAsked(const Options& options,
   return std::make_unique<yunfan::NearLook>(decoded, std::move(*play));
 }
 
-int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures, yunfan::NearLook* near,
-             const std::vector<yunfan::BgraImage>& decoded) {
+int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures,
+             yunfan::NearLook* nearLook, const std::vector<yunfan::BgraImage>& decoded) {
   yunfan::CheckOptions check{
       .mode =
           options.mode == "tongbi" ? yunfan::TableMode::kTongbi : yunfan::TableMode::kFivePlayer,
       .outDirectory = PathOf(options.outDirectory),
       .fromWindow = options.fromWindow,
-      .near = near,
+      .nearLook = nearLook,
       .decoded = &decoded,
   };
   return yunfan::RunTableCheck(pictures, check, std::cout, std::cerr);
@@ -258,12 +258,12 @@ int main(int argc, char** argv) {
       std::cerr << "yunfan: " << undecoded << '\n';
       return kBadArguments;
     }
-    std::unique_ptr<yunfan::NearLook> near;
+    std::unique_ptr<yunfan::NearLook> nearLook;
     if (options.tolerance) {
-      near = NearLookAsAsked(options, *decoded);
-      if (!near) return kBadArguments;
+      nearLook = NearLookAsAsked(options, *decoded);
+      if (!nearLook) return kBadArguments;
     }
-    if (options.check) return RunCheck(options, *pictures, near.get(), *decoded);
+    if (options.check) return RunCheck(options, *pictures, nearLook.get(), *decoded);
     const std::optional<int32_t> tick = TickMilliseconds();
     if (!tick) {
       std::cerr << "yunfan: " << kSoakTickVariable << ": expected milliseconds from "
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     settings.tickMilliseconds = *tick;
     settings.pictures = std::move(*pictures);
     settings.fromWindow = options.fromWindow;
-    settings.near = std::move(near);
+    settings.nearLook = std::move(nearLook);
     if (!options.logPath.empty()) {
       std::string why;
       if (!(settings.log = yunfan::ActivityLog::Open(options.logPath, why))) {

@@ -61,7 +61,7 @@ void NearLook::Look(const BgraView& image, std::span<const std::size_t> which,
   for (const int32_t percent : scales) {
     std::vector<PassFind> looked = LookAtScale(image, which, finds, percent);
     const bool anyNear =
-        std::any_of(looked.begin(), looked.end(), [](const PassFind& f) { return f.near; });
+        std::any_of(looked.begin(), looked.end(), [](const PassFind& f) { return f.isNear; });
     if (!anyNear) continue;
     std::copy(looked.begin(), looked.end(), finds.begin());
     if (play_.autoScale) {
@@ -94,7 +94,7 @@ void KeepNearestOfOverlapping(std::span<PassFind> finds) {
   std::vector<std::size_t> order(finds.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (!finds[a].near || !finds[b].near) return !finds[a].near && finds[b].near;
+    if (!finds[a].isNear || !finds[b].isNear) return !finds[a].isNear && finds[b].isNear;
     return Nearer(finds[a], finds[b]);
   });
   std::vector<Rect> kept;
@@ -102,8 +102,8 @@ void KeepNearestOfOverlapping(std::span<PassFind> finds) {
     PassFind& find = finds[i];
     if (!find.at.found()) continue;
     const Rect place = PlaceOf(find);
-    if (find.near && std::any_of(kept.begin(), kept.end(),
-                                 [&](const Rect& other) { return Overlap(place, other); })) {
+    if (find.isNear && std::any_of(kept.begin(), kept.end(),
+                                   [&](const Rect& other) { return Overlap(place, other); })) {
       find = PassFind{{}, false, 0, 100, find.width, find.height};
       continue;
     }

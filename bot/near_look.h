@@ -18,7 +18,7 @@ namespace yunfan {
 // A picture's result in a pass: found exactly, found near, or not found.
 struct PassFind {
   MatchPoint at;  // the centre, where the bot clicks; (-1, -1) when not found
-  bool near = false;
+  bool isNear = false;
   int64_t unlike = 0;  // of a near find
   int32_t scalePercent = 100;
   int32_t width = 0;  // the picture's size as found (scaled for a near find)

@@ -236,8 +236,8 @@ class FastSearch {
   bool Matches(const uint8_t* at, int64_t x, int64_t r) const {
     const uint8_t a = *at;
     const int32_t tolerance = rule_.pointTolerance;
-    const auto near = [a, tolerance](uint8_t value) { return IsNear(value, a, tolerance); };
-    if (!foreground_.Reaches(at, x, r, image_, near)) return false;
+    const auto alike = [a, tolerance](uint8_t value) { return IsNear(value, a, tolerance); };
+    if (!foreground_.Reaches(at, x, r, image_, alike)) return false;
     if (!backgroundExamined_) return true;
     return background_.Reaches(at, x, r, image_, [a](uint8_t value) { return value != a; });
   }

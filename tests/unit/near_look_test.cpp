@@ -117,7 +117,7 @@ TEST(NearLookTest, OfTwoPicturesNearAtOnePlaceTheNearerWins) {
     std::vector<PassFind> finds = Missing(pictures);
     const std::size_t which[] = {0, 1};
     look.Look(image.view(), which, finds);
-    EXPECT_TRUE(finds[nearer].near);
+    EXPECT_TRUE(finds[nearer].isNear);
     EXPECT_EQ(finds[nearer].at, (MatchPoint{centre.x, centre.y}));
     EXPECT_EQ(finds[nearer].unlike, 2);
     EXPECT_FALSE(finds[1 - nearer].at.found());
@@ -126,7 +126,7 @@ TEST(NearLookTest, OfTwoPicturesNearAtOnePlaceTheNearerWins) {
     const std::size_t other[] = {1 - nearer};
     std::span<PassFind> one(&alone[1 - nearer], 1);
     look.Look(image.view(), other, one);
-    EXPECT_TRUE(one[0].near);
+    EXPECT_TRUE(one[0].isNear);
   }
 }
 
@@ -141,7 +141,7 @@ TEST(NearLookTest, ANearFindOverlappingAnExactOneIsNotFound) {
   finds[0].at = {centre.x, centre.y};  // as the exact search found it
   const std::size_t which[] = {0, 1};
   look.Look(image.view(), which, finds);
-  EXPECT_FALSE(finds[0].near);
+  EXPECT_FALSE(finds[0].isNear);
   EXPECT_EQ(finds[0].at, (MatchPoint{centre.x, centre.y}));
   EXPECT_FALSE(finds[1].at.found());
 }
@@ -149,7 +149,7 @@ TEST(NearLookTest, ANearFindOverlappingAnExactOneIsNotFound) {
 // KeepNearestOfOverlapping alone: places apart are all kept; a tie goes to
 // the earlier picture; the share decides, not the count.
 TEST(NearLookTest, OverlapRuleComparesSharesOfEachPicturesPixels) {
-  const auto near = [](int32_t x, int32_t y, int64_t unlike, int32_t side) {
+  const auto nearFind = [](int32_t x, int32_t y, int64_t unlike, int32_t side) {
     return PassFind{{x, y}, true, unlike, 100, side, side};
   };
   struct Case {
@@ -157,12 +157,16 @@ TEST(NearLookTest, OverlapRuleComparesSharesOfEachPicturesPixels) {
     std::vector<PassFind> finds;
     std::vector<bool> kept;
   } cases[] = {
-      {"apart", {near(10, 10, 5, 10), near(30, 10, 1, 10)}, {true, true}},
-      {"touching edges do not overlap", {near(10, 10, 5, 10), near(20, 10, 1, 10)}, {true, true}},
-      {"overlapping: fewer unlike wins", {near(10, 10, 5, 10), near(15, 12, 1, 10)}, {false, true}},
-      {"a tie: the earlier", {near(10, 10, 3, 10), near(12, 10, 3, 10)}, {true, false}},
+      {"apart", {nearFind(10, 10, 5, 10), nearFind(30, 10, 1, 10)}, {true, true}},
+      {"touching edges do not overlap",
+       {nearFind(10, 10, 5, 10), nearFind(20, 10, 1, 10)},
+       {true, true}},
+      {"overlapping: fewer unlike wins",
+       {nearFind(10, 10, 5, 10), nearFind(15, 12, 1, 10)},
+       {false, true}},
+      {"a tie: the earlier", {nearFind(10, 10, 3, 10), nearFind(12, 10, 3, 10)}, {true, false}},
       {"a share, not a count: 8 of 400 beats 3 of 100",
-       {near(20, 20, 8, 20), near(22, 22, 3, 10)},
+       {nearFind(20, 20, 8, 20), nearFind(22, 22, 3, 10)},
        {true, false}},
   };
   for (Case& c : cases) {
@@ -191,7 +195,7 @@ TEST(NearLookTest, AutoFindsAStretchedPictureAndKeepsItsScale) {
   NearLook automatic(pictures, Play(16, 3, {100, 125, 150, 175, 200}, true));
   finds = Missing(pictures);
   automatic.Look(image.view(), which, finds);
-  ASSERT_TRUE(finds[0].near);
+  ASSERT_TRUE(finds[0].isNear);
   EXPECT_EQ(finds[0].scalePercent, 150);
   EXPECT_EQ(finds[0].width, stretched.width);
   const Point centre = TemplateCentre({30, 20}, stretched.width, stretched.height);

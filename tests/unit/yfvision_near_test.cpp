@@ -334,10 +334,10 @@ TEST_F(YfvisionNearTest, EightBitPicturesAreSearchedInTheirTablesColours) {
   ASSERT_EQ(Run({"convert", scene24, scene8, "--bits", "8"}).code, 0);
   ASSERT_EQ(Run({"convert", templ_, templ8, "--bits", "8"}).code, 0);
   EXPECT_EQ(Run({"find", scene8, templ8}).out, Centre(12, 9));
-  const Outcome near = Run({"find", scene8, templ8, "--tolerance", "0", "--json"});
-  EXPECT_EQ(near.code, 0) << near.err;
-  EXPECT_EQ(near.out, R"({"x":16,"y":11,"unlike":0,"scale":100})"
-                      "\n");
+  const Outcome found = Run({"find", scene8, templ8, "--tolerance", "0", "--json"});
+  EXPECT_EQ(found.code, 0) << found.err;
+  EXPECT_EQ(found.out, R"({"x":16,"y":11,"unlike":0,"scale":100})"
+                       "\n");
 }
 
 }  // namespace yfvision_near_test

@@ -157,8 +157,8 @@ TEST_F(YfvisionPatternTest, PatternListsEveryPlaceAndRefusesBadInput) {
 TEST_F(YfvisionPatternTest, ExplainReportsExactlyThePixelsOfANearMiss) {
   const std::string scene = Scene("scene.bmp", 57, 33, kGround, corner_);
   const std::set<std::pair<int32_t, int32_t>> changed = {{3, 2}, {20, 10}, {width_ - 5, 12}};
-  const std::string near = Changed("near.bmp", changed);
-  const Outcome outcome = Run({"explain", scene, near, "--out", PathIn("diff.bmp")});
+  const std::string nearPicture = Changed("near.bmp", changed);
+  const Outcome outcome = Run({"explain", scene, nearPicture, "--out", PathIn("diff.bmp")});
   EXPECT_EQ(outcome.code, 1) << outcome.err;
   EXPECT_NE(outcome.out.find("nearest place: 57 33 "), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("differing pixels: 3 of "), std::string::npos) << outcome.out;
@@ -205,5 +205,5 @@ TEST_F(YfvisionPatternTest, ExplainSaysWhenTheTemplateCannotFitOrItsColoursColla
   EXPECT_EQ(Run({"explain", scene, Button()}).out.find("palette entries"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace yfvision_pattern_test
 }  // namespace yunfan

@@ -9,21 +9,21 @@ namespace yunfan::yfvision {
 CommandRunner DescribeExplain(CLI::App& app) {
   struct Words : ImageAndTemplate {
     std::optional<std::string> diffOut;
-    NearWords near;
+    NearWords nearLook;
   };
   auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
   app.add_option("--out", words->diffOut, "BMP file written: region, template, differences");
-  AddNearOptions(app, words->near);
+  AddNearOptions(app, words->nearLook);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
     const bool wantPicture = words->diffOut.has_value();
     TemplateExplanation explanation;
-    if (const std::optional<NearOptions> near = words->near.Options()) {
+    if (const std::optional<NearOptions> nearLook = words->nearLook.Options()) {
       const BgraImage image = ReadTrueColours(words->image);
       const BgraImage templ = ReadTrueColours(words->templ);
-      CheckNearSearch(templ, *near);
-      explanation = ExplainNearTemplate(image, templ, *near, wantPicture);
+      CheckNearSearch(templ, *nearLook);
+      explanation = ExplainNearTemplate(image, templ, *nearLook, wantPicture);
     } else {
       const Bytes image = ReadImage(words->image), templ = ReadImage(words->templ);
       explanation = ExplainTemplate(image, templ, wantPicture);

@@ -7,19 +7,20 @@ namespace yunfan::yfvision {
 
 CommandRunner DescribeFind(CLI::App& app) {
   struct Words : ImageAndTemplate {
-    NearWords near;
+    NearWords nearLook;
   };
   auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
-  AddNearOptions(app, words->near);
+  AddNearOptions(app, words->nearLook);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
     Results results(out, err, words->json);
-    if (const std::optional<NearOptions> near = words->near.Options()) {
+    if (const std::optional<NearOptions> nearLook = words->nearLook.Options()) {
       const BgraImage image = ReadTrueColours(words->image);
       const BgraImage templ = ReadTrueColours(words->templ);
-      CheckNearSearch(templ, *near);
-      const std::optional<NearMatch> found = FindNearTemplate(image.view(), templ.view(), *near);
+      CheckNearSearch(templ, *nearLook);
+      const std::optional<NearMatch> found =
+          FindNearTemplate(image.view(), templ.view(), *nearLook);
       if (!found) {
         results.Coordinates(-1, -1);
         return kNotFound;

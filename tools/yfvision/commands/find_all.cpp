@@ -7,20 +7,20 @@ namespace yunfan::yfvision {
 
 CommandRunner DescribeFindAll(CLI::App& app) {
   struct Words : ImageAndTemplate {
-    NearWords near;
+    NearWords nearLook;
   };
   auto words = std::make_shared<Words>();
   AddImageAndTemplate(app, *words);
-  AddNearOptions(app, words->near);
+  AddNearOptions(app, words->nearLook);
   AddJsonFlag(app, words->json);
   return [words](std::ostream& out, std::ostream& err) {
     Results results(out, err, words->json);
-    if (const std::optional<NearOptions> near = words->near.Options()) {
+    if (const std::optional<NearOptions> nearLook = words->nearLook.Options()) {
       const BgraImage image = ReadTrueColours(words->image);
       const BgraImage templ = ReadTrueColours(words->templ);
-      CheckNearSearch(templ, *near);
+      CheckNearSearch(templ, *nearLook);
       std::vector<NearMatch> matches;
-      FindAllNearTemplates(image.view(), templ.view(), *near, matches);
+      FindAllNearTemplates(image.view(), templ.view(), *nearLook, matches);
       for (const NearMatch& match : matches) results.Near(match);
       return matches.empty() ? kNotFound : kFound;
     }
