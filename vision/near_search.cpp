@@ -693,7 +693,10 @@ class SizedSearch {
       found.clear();
       if (y % step == 0) FindInBoxes(image_.row(y), blocks, found);
       const auto yLine = static_cast<int32_t>(static_cast<std::size_t>(y) % rows);
-      for (const auto& [x, colour] : found)
+      for (const auto& hit : found) {
+        // Named, not bound: clang lets no lambda capture a structured binding.
+        const int32_t x = hit.first;
+        const Colour colour = hit.second;
         for (const AnchorBox& box : plan_.boxes) {
           if (!box.Holds(colour)) continue;
           ForEachAlikeShade(box, colour, [&](const AnchorBox::Shade& shade) {
@@ -711,6 +714,7 @@ class SizedSearch {
             }
           });
         }
+      }
       if (y >= placeRows_) continue;
       const std::size_t line = static_cast<std::size_t>(y) % rows;
       Count* lineVotes = votes.data() + line * wide;
