@@ -11,7 +11,7 @@ endif()
 # takes a class of a file's anonymous namespace, used by a class outside it,
 # for a header's mistake.
 if(YF_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 if(YF_SANITIZE)

@@ -1,27 +1,8 @@
-#include "core/utf8.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
-namespace {
-
-// Each character of a UTF-8 text as a text of its own, in order.
-std::vector<std::string> CharactersOf(const std::string& utf8) {
-  const std::u16string utf16 = Utf8ToUtf16(utf8);
-  std::vector<std::string> characters;
-  for (std::size_t i = 0; i < utf16.size();) {
-    const bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] < 0xDC00 &&
-                      utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
-    const std::size_t length = pair ? 2 : 1;
-    characters.push_back(Utf16ToUtf8(std::u16string_view(utf16).substr(i, length)));
-    i += length;
-  }
-  return characters;
-}
-
-}  // namespace
-
 CommandRunner DescribeRead(CLI::App& app) {
   struct Words {
     std::string image;

@@ -8,24 +8,6 @@
 #include "tools/yfvision/results.h"
 
 namespace yunfan::yfvision {
-namespace {
-
-// Titles are matched exactly, and a real one may begin or end with a space
-// that is easy to miss: the title with such a space added or taken away,
-// when a window of the class has it.
-std::optional<std::string> TitleDifferingInSpaces(WindowHandle parent, const std::string& className,
-                                                  const std::string& title) {
-  const std::size_t first = title.find_first_not_of(' ');
-  const std::string trimmed = first == std::string::npos
-                                  ? std::string()
-                                  : title.substr(first, title.find_last_not_of(' ') - first + 1);
-  for (const std::string& near : {trimmed, trimmed + " ", " " + trimmed, " " + trimmed + " "})
-    if (near != title && platform::FindWindowByClassAndTitle(parent, className, near)) return near;
-  return std::nullopt;
-}
-
-}  // namespace
-
 CommandRunner DescribeWindow(CLI::App& app) {
   struct Words {
     std::string className, title;
