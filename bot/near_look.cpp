@@ -26,17 +26,7 @@ bool Nearer(const PassFind& a, const PassFind& b) {
 }  // namespace
 
 NearLook::NearLook(std::vector<BgraImage> pictures, NearPlay play)
-    : pictures_(std::move(pictures)), play_(std::move(play)), scaled_(pictures_.size()) {}
-
-const BgraImage& NearLook::Scaled(std::size_t index, int32_t percent) {
-  if (percent == 100) return pictures_[index];
-  std::lock_guard lock(mutex_);
-  auto& scales = scaled_[index];
-  auto kept = scales.find(percent);
-  if (kept == scales.end())
-    kept = scales.emplace(percent, ScalePictureBilinear(pictures_[index].view(), percent)).first;
-  return kept->second;
-}
+    : pictures_(std::move(pictures)), play_(std::move(play)) {}
 
 void NearLook::SetStretch(std::optional<int32_t> percent) {
   std::lock_guard lock(mutex_);
@@ -76,12 +66,11 @@ std::vector<PassFind> NearLook::LookAtScale(const BgraView& image,
                                             std::span<const std::size_t> which,
                                             std::span<const PassFind> exact, int32_t percent) {
   std::vector<PassFind> looked(exact.begin(), exact.end());
-  const NearOptions options{play_.tolerance, play_.sharePercent, {100}};
+  const NearOptions options{play_.tolerance, play_.sharePercent, {percent}};
   for (std::size_t i = 0; i < looked.size(); ++i) {
     // A picture of the caller's that is none of these is looked for exactly only.
     if (looked[i].at.found() || which[i] >= pictures_.size()) continue;
-    const BgraImage& picture = Scaled(which[i], percent);
-    const auto match = FindNearTemplate(image, picture.view(), options);
+    const auto match = FindNearTemplate(image, pictures_[which[i]].view(), options);
     if (!match) continue;
     const Point centre = TemplateCentre(match->place, match->width, match->height);
     looked[i] = {{centre.x, centre.y}, true, match->unlike, percent, match->width, match->height};

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -29,7 +28,8 @@ struct PassFind {
 
 // The near step of a pass: in the same image the exact search saw, each
 // picture it missed is looked for near, at one scale a pass. The pictures
-// are decoded once, and resampled once for each scale.
+// are decoded once; the near search keeps each stretched to the scales it
+// was looked for at.
 //
 // Scales: the pass tries its scales in order (see ScalesToTry) and stops at
 // the first where any picture is found near, so every near find of a pass is
@@ -50,8 +50,6 @@ class NearLook {
 
   const NearPlay& play() const { return play_; }
   const BgraImage& Picture(std::size_t index) const { return pictures_[index]; }
-  // The picture at a scale, made the first time it is asked for.
-  const BgraImage& Scaled(std::size_t index, int32_t percent);
 
   // The system's stretch of the table, when the health judgement knows it.
   void SetStretch(std::optional<int32_t> percent);
@@ -68,8 +66,7 @@ class NearLook {
 
   std::vector<BgraImage> pictures_;
   const NearPlay play_;
-  mutable std::mutex mutex_;  // the scaled pictures, the stretch and the kept scale
-  std::vector<std::map<int32_t, BgraImage>> scaled_;  // nodes stay put as others are added
+  mutable std::mutex mutex_;  // the stretch and the kept scale
   std::optional<int32_t> stretch_;
   std::optional<int32_t> kept_;
 };

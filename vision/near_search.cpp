@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -73,30 +74,89 @@ struct PicturePixel {
   Colour colour;
 };
 
-// One size of the picture, as the searches compare it.
+// A stretched picture's pixels whose colour moves by at most this much from
+// one phase to another (in any channel) can be anchors: the walk looks for
+// them within the tolerance and this much more.
+constexpr int32_t kMostAnchorSpread = 8;
+
+// One size of the picture, as the searches compare it: at a scale, each
+// sub-pixel phase of the stretched picture (StretchedPictures), all of one
+// size. A place's unlike pixels are those of its nearest phase.
 struct Sized {
   int32_t scalePercent = 100;
-  int32_t width = 0;
+  int32_t width = 0;  // 0: the picture keeps no pixel of its own at this scale
   int32_t height = 0;
-  std::vector<Colour> colours;  // rows top-down
-  int64_t most = 0;             // MostUnlike of its pixels
+  std::vector<Colour> colours;                   // the first phase's, rows top-down
+  std::vector<std::vector<Colour>> otherPhases;  // none at 100 %
+  // At each pixel, the most any phase's colour differs from the first's in a
+  // channel; empty when there is one phase.
+  std::vector<uint8_t> spread;
+  int64_t most = 0;  // MostUnlike of its pixels
 
   int64_t pixels() const { return int64_t{width} * height; }
-  Colour at(int32_t x, int32_t y) const {
-    return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)];
+  std::size_t IndexOf(int32_t x, int32_t y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  }
+  Colour at(int32_t x, int32_t y) const { return colours[IndexOf(x, y)]; }
+  bool Steady(int32_t x, int32_t y) const {
+    return spread.empty() || spread[IndexOf(x, y)] <= kMostAnchorSpread;
+  }
+  // How much wider than the tolerance the walk looks around its anchors'
+  // colours so that an anchor alike any phase's colour is seen.
+  int32_t AnchorSpread() const {
+    int32_t widest = 0;
+    for (std::size_t i = 0; i < spread.size(); ++i)
+      if (spread[i] <= kMostAnchorSpread) widest = std::max<int32_t>(widest, spread[i]);
+    return widest;
+  }
+  template <typename OnPhase>
+  void ForEachPhase(const OnPhase& onPhase) const {
+    if (!onPhase(colours)) return;
+    for (const std::vector<Colour>& phase : otherPhases)
+      if (!onPhase(phase)) return;
   }
 };
 
+std::vector<Colour> ColoursOf(const BgraImage& image) {
+  std::vector<Colour> colours;
+  colours.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x) colours.push_back(ColourAt(image.row(y) + 4 * x));
+  return colours;
+}
+
+uint8_t ChannelsApart(Colour a, Colour b) {
+  int32_t apart = 0;
+  for (int32_t i = 0; i < 3; ++i) apart = std::max(apart, std::abs(Channel(a, i) - Channel(b, i)));
+  return static_cast<uint8_t>(apart);
+}
+
 Sized SizedOf(const BgraView& picture, int32_t percent, double sharePercent) {
-  const BgraImage scaled = ScalePictureBilinear(picture, percent);
-  Sized sized{percent, scaled.width, scaled.height, {}, 0};
-  sized.colours.reserve(static_cast<std::size_t>(sized.pixels()));
-  for (int32_t y = 0; y < scaled.height; ++y)
-    for (int32_t x = 0; x < scaled.width; ++x)
-      sized.colours.push_back(ColourAt(scaled.row(y) + 4 * x));
+  const std::vector<BgraImage> phases = StretchedPictures(picture, percent);
+  Sized sized;
+  sized.scalePercent = percent;
+  if (phases.empty()) return sized;
+  sized.width = phases.front().width;
+  sized.height = phases.front().height;
+  sized.colours = ColoursOf(phases.front());
+  if (phases.size() > 1) sized.spread.assign(sized.colours.size(), 0);
+  for (std::size_t p = 1; p < phases.size(); ++p) {
+    std::vector<Colour> colours = ColoursOf(phases[p]);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+      sized.spread[i] = std::max(sized.spread[i], ChannelsApart(colours[i], sized.colours[i]));
+    sized.otherPhases.push_back(std::move(colours));
+  }
   sized.most = MostUnlike(sized.pixels(), sharePercent);
   return sized;
+}
+
+// Why the picture keeps nothing to look for at this size, or "".
+std::string TooSmallRefusal(const Sized& sized, const BgraView& picture) {
+  if (sized.width > 0) return "";
+  return "a picture of " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+         " pixels keeps no pixel of its own colour stretched to " +
+         std::to_string(sized.scalePercent) + " %: each takes part of its colour from around it";
 }
 
 // Why a picture of this size would be found on a plain area, or "".
@@ -133,6 +193,12 @@ std::string PlainRefusal(const Sized& sized, const NearOptions& options) {
   return text;
 }
 
+// Why the picture cannot be looked for at this size, or "".
+std::string SizeRefusal(const Sized& sized, const BgraView& picture, const NearOptions& options) {
+  std::string why = TooSmallRefusal(sized, picture);
+  return why.empty() ? PlainRefusal(sized, options) : why;
+}
+
 // ---------------------------------------------------------------------------
 // Comparing a place pixel by pixel.
 
@@ -150,18 +216,30 @@ class PlaceCompare {
 #endif
   }
 
+  // Of the nearest phase; each phase after the first is counted only as far
+  // as it could beat the nearest so far.
   int64_t Unlike(int32_t x, int32_t y, int64_t stopAbove) const {
+    int64_t least = std::numeric_limits<int64_t>::max();
+    sized_.ForEachPhase([&](const std::vector<Colour>& colours) {
+      const int64_t limit = least <= stopAbove ? least - 1 : stopAbove;
+      least = std::min(least, PhaseUnlike(x, y, colours, limit));
+      return least > 0;
+    });
+    return least;
+  }
+
+ private:
+  int64_t PhaseUnlike(int32_t x, int32_t y, const std::vector<Colour>& colours,
+                      int64_t stopAbove) const {
     int64_t unlike = 0;
     for (int32_t r = 0; r < sized_.height; ++r) {
-      unlike += RowUnlike(
-          image_.row(y + r) + 4 * static_cast<std::ptrdiff_t>(x),
-          &sized_.colours[static_cast<std::size_t>(r) * static_cast<std::size_t>(sized_.width)]);
+      unlike += RowUnlike(image_.row(y + r) + 4 * static_cast<std::ptrdiff_t>(x),
+                          &colours[sized_.IndexOf(0, r)]);
       if (unlike > stopAbove) break;
     }
     return unlike;
   }
 
- private:
   int64_t RowUnlike(const uint8_t* pixels, const Colour* colours) const {
     int32_t c = 0;
     int64_t unlike = 0;
@@ -351,7 +429,8 @@ CubeSplit SplitIntoCubes(const Sized& sized, int32_t tolerance, int32_t side) {
   CubeSplit split;
   split.pixels.reserve(sized.colours.size());
   for (int32_t y = 0; y < sized.height; ++y)
-    for (int32_t x = 0; x < sized.width; ++x) split.pixels.push_back({y, x, sized.at(x, y)});
+    for (int32_t x = 0; x < sized.width; ++x)
+      if (sized.Steady(x, y)) split.pixels.push_back({y, x, sized.at(x, y)});
   std::ranges::stable_sort(split.pixels, [&](const CubeSplit::Pixel& a, const CubeSplit::Pixel& b) {
     const int32_t ca = cubeOf(a.colour), cb = cubeOf(b.colour);
     return ca != cb ? ca < cb : a.colour < b.colour;
@@ -458,19 +537,23 @@ CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, in
 // 32 values a side.
 struct PreparedSize {
   Sized sized;
+  // The tolerance the walk looks around the anchors' colours with: the
+  // search's, widened by how far the anchors move between phases.
+  int32_t anchorTolerance = 0;
   std::array<CubeSplit, 2> splits;
 };
 
 PreparedSize PreparedSizeOf(Sized sized, int32_t tolerance) {
-  PreparedSize size{std::move(sized), {}};
-  size.splits[0] = SplitIntoCubes(size.sized, tolerance, 16);
-  size.splits[1] = SplitIntoCubes(size.sized, tolerance, 32);
+  const int32_t anchorTolerance = std::min(kMostNearTolerance, tolerance + sized.AnchorSpread());
+  PreparedSize size{std::move(sized), anchorTolerance, {}};
+  size.splits[0] = SplitIntoCubes(size.sized, anchorTolerance, 16);
+  size.splits[1] = SplitIntoCubes(size.sized, anchorTolerance, 32);
   return size;
 }
 
 // The cheapest plan for this image sample; no boxes when comparing every
 // place costs less.
-AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample, int32_t tolerance) {
+AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample) {
   const Sized& sized = size.sized;
   // Comparing a place costs about an operation for each pixel looked at,
   // and a place that does not count is left after most + 1 of them at best.
@@ -497,7 +580,7 @@ AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample, int32_t 
       plan.anchorsOfRows = choice.anchorsOfRows;
       plan.cost = choice.cost;
       for (const std::size_t c : choice.taken)
-        plan.boxes.push_back(BoxOf(split, *rated[c].cube, tolerance));
+        plan.boxes.push_back(BoxOf(split, *rated[c].cube, size.anchorTolerance));
       best = std::move(plan);
     }
   }
@@ -641,13 +724,14 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
 // below 0 when none is.
 class SizedSearch {
  public:
-  SizedSearch(const BgraView& image, const Sized& sized, int32_t tolerance, const AnchorPlan& plan)
+  SizedSearch(const BgraView& image, const PreparedSize& size, int32_t tolerance,
+              const AnchorPlan& plan)
       : image_(image),
-        sized_(sized),
-        tolerance_(tolerance),
-        compare_(image, sized, tolerance),
-        placesWide_(image.width - sized.width + 1),
-        placeRows_(image.height - sized.height + 1),
+        sized_(size.sized),
+        anchorTolerance_(size.anchorTolerance),
+        compare_(image, size.sized, tolerance),
+        placesWide_(image.width - size.sized.width + 1),
+        placeRows_(image.height - size.sized.height + 1),
         plan_(plan) {
     for (const AnchorBox& box : plan_.boxes) boxBytes_.push_back(BoxBytesOf(box));
   }
@@ -741,7 +825,7 @@ class SizedSearch {
 #if defined(__SSE2__)
     const __m128i seen = _mm_set1_epi32(static_cast<int32_t>(colour));
     const __m128i over = _mm_set1_epi32(
-        static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(tolerance_ * 0x10101)));
+        static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(anchorTolerance_ * 0x10101)));
     for (; i + 4 <= box.shadeColours.size(); i += 4) {
       const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeColours[i]));
       const __m128i apart = _mm_or_si128(_mm_subs_epu8(seen, drawn), _mm_subs_epu8(drawn, seen));
@@ -752,7 +836,7 @@ class SizedSearch {
     }
 #endif
     for (; i < box.shades.size(); ++i)
-      if (Alike(colour, box.shadeColours[i], tolerance_)) onShade(box.shades[i]);
+      if (Alike(colour, box.shadeColours[i], anchorTolerance_)) onShade(box.shades[i]);
   }
 
   // The pixels of the row that lie in any of the boxes.
@@ -776,7 +860,7 @@ class SizedSearch {
 
   const BgraView& image_;
   const Sized& sized_;
-  int32_t tolerance_;
+  int32_t anchorTolerance_;
   PlaceCompare compare_;
   int32_t placesWide_;
   int32_t placeRows_;
@@ -829,7 +913,7 @@ std::vector<Sized> SizesToSearch(const BgraView& picture, const NearOptions& opt
   std::vector<Sized> sizes;
   for (const int32_t percent : options.scalePercents) {
     sizes.push_back(SizedOf(picture, percent, options.sharePercent));
-    if (!PlainRefusal(sizes.back(), options).empty()) return {};
+    if (!SizeRefusal(sizes.back(), picture, options).empty()) return {};
   }
   return sizes;
 }
@@ -895,7 +979,7 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
   std::vector<Sized> sizes;
   for (const int32_t percent : options.scalePercents) {
     sizes.push_back(SizedOf(picture, percent, options.sharePercent));
-    prepared->refusal = PlainRefusal(sizes.back(), options);
+    prepared->refusal = SizeRefusal(sizes.back(), picture, options);
     if (!prepared->refusal.empty()) break;
   }
   if (prepared->refusal.empty())
@@ -904,7 +988,10 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
   std::size_t bytes =
       sizeof(PreparedPicture) + prepared->bytes.capacity() + prepared->refusal.capacity();
   for (const PreparedSize& size : prepared->sizes) {
-    bytes += sizeof(PreparedSize) + size.sized.colours.capacity() * sizeof(Colour);
+    bytes += sizeof(PreparedSize) + size.sized.colours.capacity() * sizeof(Colour) +
+             size.sized.spread.capacity();
+    for (const std::vector<Colour>& phase : size.sized.otherPhases)
+      bytes += sizeof phase + phase.capacity() * sizeof(Colour);
     for (const CubeSplit& split : size.splits)
       bytes += split.pixels.capacity() * sizeof(CubeSplit::Pixel) +
                split.cubes.capacity() * sizeof(ColourCube);
@@ -988,8 +1075,7 @@ SearchPlan PlanSearch(const BgraView& image, const BgraView& picture, const Near
   const auto [sample, serial] = store.pictures.SampleOf(std::move(cubes));
   if (prepared->plannedFor != serial || !prepared->plans) {
     auto plans = std::make_shared<std::vector<AnchorPlan>>();
-    for (const PreparedSize& size : prepared->sizes)
-      plans->push_back(PlanFor(size, *sample, options.tolerance));
+    for (const PreparedSize& size : prepared->sizes) plans->push_back(PlanFor(size, *sample));
     prepared->plans = std::move(plans);
     prepared->plannedFor = serial;
   }
@@ -1188,6 +1274,121 @@ BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent) {
   return scaled;
 }
 
+namespace {
+
+// Where a window stretched to `percent` puts a picture's pixels, along one
+// axis. The picture's first pixel lies at x0 in the window, and the
+// stretched window's pixel X samples it at (X + 1/2) * 100 / percent - 1/2,
+// so the picture's pixels fall between the stretched ones at a phase that
+// x0 * percent / 100 leaves after the point: q phases, q the denominator of
+// percent / 100, at most four of them taken (an eighth of a pixel from any).
+// Its first stretched pixel is X0 = x0 * percent / 100 rounded half down,
+// and the stretched pixel X0 + d samples the picture at
+// (d + 1/2) * 100 / percent - 1/2 + g * 100 / (n * percent), g the phase's
+// rounding in n-ths: in whole steps of 1 / (2 * percent * n) of a pixel.
+class StretchAxis {
+ public:
+  StretchAxis(int32_t side, int32_t percent)
+      : side_(side), percent_(percent), phases_(std::min(100 / std::gcd(percent, 100), 4)) {
+    // The stretched pixels each phase samples inside the picture, and of
+    // those, the ones every phase does.
+    first_ = 0;
+    last_ = -1;
+    const int32_t reach = (side * percent + 99) / 100 + 2;
+    for (int32_t k = 0; k < phases_; ++k) {
+      int32_t first = reach, last = -1;
+      for (int32_t d = 0; d <= reach; ++d)
+        if (Inside(Position(d, k))) {
+          first = std::min(first, d);
+          last = d;
+        }
+      if (k == 0) {
+        first_ = first;
+        last_ = last;
+      } else {
+        first_ = std::max(first_, first);
+        last_ = std::min(last_, last);
+      }
+    }
+  }
+
+  int32_t phases() const { return phases_; }
+  int32_t first() const { return first_; }
+  int32_t kept() const { return std::max(0, last_ - first_ + 1); }
+  int64_t steps() const { return 2 * int64_t{percent_} * phases_; }
+
+  struct Tap {
+    int32_t low, high;
+    int64_t weight;  // of `high`, in steps
+  };
+  // The kept pixel i of phase k.
+  Tap TapOf(int32_t i, int32_t k) const {
+    const int64_t at = Position(first_ + i, k);
+    Tap tap{static_cast<int32_t>(at / steps()), 0, at % steps()};
+    tap.high = std::min(tap.low + 1, side_ - 1);
+    return tap;
+  }
+
+ private:
+  // The phase's rounding: a fraction k / n of a pixel past a whole one is
+  // rounded down up to a half, else up.
+  int64_t Rounding(int32_t k) const { return 2 * k <= phases_ ? -k : phases_ - k; }
+  int64_t Position(int32_t d, int32_t k) const {
+    return ((2 * int64_t{d} + 1) * 100 - percent_) * phases_ + 200 * Rounding(k);
+  }
+  bool Inside(int64_t at) const { return at >= 0 && at <= int64_t{side_ - 1} * steps(); }
+
+  int32_t side_, percent_, phases_;
+  int32_t first_ = 0, last_ = -1;
+};
+
+BgraImage StretchedPhase(const BgraView& picture, const StretchAxis& across,
+                         const StretchAxis& down, int32_t kx, int32_t ky) {
+  BgraImage phase;
+  phase.width = across.kept();
+  phase.height = down.kept();
+  phase.pixels.assign(phase.stride() * static_cast<std::size_t>(phase.height), 0);
+  const int64_t whole = across.steps() * down.steps();
+  for (int32_t y = 0; y < phase.height; ++y) {
+    const StretchAxis::Tap v = down.TapOf(y, ky);
+    const uint8_t* top = picture.row(v.low);
+    const uint8_t* bottom = picture.row(v.high);
+    uint8_t* out = phase.row(y);
+    for (int32_t x = 0; x < phase.width; ++x) {
+      const StretchAxis::Tap h = across.TapOf(x, kx);
+      for (int32_t c = 0; c < 3; ++c) {
+        const int64_t upper =
+            top[4 * h.low + c] * (across.steps() - h.weight) + top[4 * h.high + c] * h.weight;
+        const int64_t lower =
+            bottom[4 * h.low + c] * (across.steps() - h.weight) + bottom[4 * h.high + c] * h.weight;
+        const int64_t sum = upper * (down.steps() - v.weight) + lower * v.weight;
+        out[4 * x + c] = static_cast<uint8_t>((sum + whole / 2) / whole);
+      }
+    }
+  }
+  return phase;
+}
+
+}  // namespace
+
+std::vector<BgraImage> StretchedPictures(const BgraView& picture, int32_t percent) {
+  if (!ViewHoldsPixels(picture) || percent < kLeastNearScalePercent ||
+      percent > kMostNearScalePercent)
+    return {};
+  if (percent == 100) {
+    std::vector<BgraImage> same;
+    same.push_back(ScalePictureBilinear(picture, 100));
+    return same;
+  }
+  const StretchAxis across(picture.width, percent), down(picture.height, percent);
+  if (across.kept() == 0 || down.kept() == 0) return {};
+  std::vector<BgraImage> phases;
+  for (int32_t ky = 0; ky < down.phases(); ++ky)
+    for (int32_t kx = 0; kx < across.phases(); ++kx)
+      phases.push_back(StretchedPhase(picture, across, down, kx, ky));
+  return phases;
+}
+
 std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
                                           const NearOptions& options) {
   if (!OptionsInRange(options) || !ViewHoldsPixels(picture) || !ViewHoldsPixels(image))
@@ -1211,7 +1412,7 @@ std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView&
     };
     const int64_t most = mostBeating();
     if (most < 0) break;
-    SizedSearch(image, sized, options.tolerance, (*plan.plans)[s])
+    SizedSearch(image, sizes[s], options.tolerance, (*plan.plans)[s])
         .Run(most, [&](Point place, int64_t unlike) {
           best = Found{MatchAt(sized, place, unlike), s};
           return mostBeating();
@@ -1231,7 +1432,7 @@ void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const Sized& sized = sizes[s].sized;
     if (!SizeFits(image, sized)) continue;
-    SizedSearch(image, sized, options.tolerance, (*plan.plans)[s])
+    SizedSearch(image, sizes[s], options.tolerance, (*plan.plans)[s])
         .Run(sized.most, [&](Point place, int64_t unlike) {
           found.push_back({MatchAt(sized, place, unlike), s});
           return sized.most;
@@ -1255,6 +1456,16 @@ int64_t UnlikePixelsAt(const BgraView& image, const BgraView& picture, Point pla
   return unlike;
 }
 
+int64_t UnlikeStretchedAt(const BgraView& image, const BgraView& picture, int32_t percent,
+                          Point place, int32_t tolerance) {
+  int64_t least = -1;
+  for (const BgraImage& phase : StretchedPictures(picture, percent)) {
+    const int64_t unlike = UnlikePixelsAt(image, phase.view(), place, tolerance);
+    if (unlike >= 0 && (least < 0 || unlike < least)) least = unlike;
+  }
+  return least;
+}
+
 // ---------------------------------------------------------------------------
 // The reference: every place of every size, every pixel.
 
@@ -1267,11 +1478,17 @@ std::vector<Found> EveryPlaceReference(const BgraView& image, const std::vector<
     const Sized& sized = sizes[s];
     for (int32_t y = image.height - sized.height; y >= 0; --y)
       for (int32_t x = 0; x + sized.width <= image.width; ++x) {
-        int64_t unlike = 0;
-        for (int32_t r = 0; r < sized.height; ++r)
-          for (int32_t c = 0; c < sized.width; ++c)
-            if (!Alike(ColourAt(image.row(y + r) + 4 * (x + c)), sized.at(c, r), tolerance))
-              ++unlike;
+        int64_t unlike = std::numeric_limits<int64_t>::max();
+        sized.ForEachPhase([&](const std::vector<Colour>& colours) {
+          int64_t phaseUnlike = 0;
+          for (int32_t r = 0; r < sized.height; ++r)
+            for (int32_t c = 0; c < sized.width; ++c)
+              if (!Alike(ColourAt(image.row(y + r) + 4 * (x + c)), colours[sized.IndexOf(c, r)],
+                         tolerance))
+                ++phaseUnlike;
+          unlike = std::min(unlike, phaseUnlike);
+          return true;
+        });
         if (unlike <= sized.most) found.push_back({MatchAt(sized, {x, y}, unlike), s});
       }
   }

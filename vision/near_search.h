@@ -31,15 +31,15 @@ inline constexpr int32_t kMostNearScalePercent = 200;
 struct NearOptions {
   int32_t tolerance = 0;      // 0 to 255, per channel
   double sharePercent = 0.0;  // 0 to 50: the share of the picture's pixels that may be unlike
-  // The sizes to look for the picture at, in percent (100 to 200), each
-  // resampled bilinearly from the picture (ScalePictureBilinear), in this
-  // order; at least one.
+  // The sizes to look for the picture at, in percent (100 to 200), in this
+  // order; at least one. At each the picture is looked for as a window
+  // stretched by the system shows it (StretchedPictures).
   std::vector<int32_t> scalePercents{100};
 };
 
 struct NearMatch {
-  Point place;        // the scaled picture's top-left pixel in the image
-  int32_t width = 0;  // the scaled picture's size
+  Point place;        // the stretched picture's top-left pixel in the image
+  int32_t width = 0;  // the stretched picture's size (StretchedPictures)
   int32_t height = 0;
   int64_t unlike = 0;  // how many of its pixels were unlike
   int32_t scalePercent = 100;
@@ -69,8 +69,25 @@ std::string NearSearchRefusal(const BgraView& picture, const NearOptions& option
 // The fourth byte is 0.
 BgraImage ScalePictureBilinear(const BgraView& picture, int32_t percent);
 
-// The place with the fewest unlike pixels (as a share of the scaled
-// picture's pixels; on a tie the earlier scale of the options, then the
+// The picture as it shows in a window the system stretched to `percent` (as
+// ScalePictureBilinear stretches a whole image): one image for each
+// sub-pixel phase its place in the window can give it, all of one size, the
+// phase of a picture at a whole multiple of 100 / gcd(percent, 100) pixels
+// first. Where the stretched pixels fall between the picture's depends on
+// where the picture lies in the window: q phases a side, q the denominator
+// of percent / 100 (4 at 125 and 175 %, 2 at 150 %, 1 at 200 %), and of more
+// than four, four evenly spread (no place is then more than an eighth of a
+// pixel from one). The stretched pixels that take part of their colour from
+// around the picture are left out: the images are up to two pixels narrower
+// a side than the picture scaled alone (ScalePictureBilinear).
+// The picture itself at 100. None for an empty picture, a percent outside
+// 100 to 200, or a picture that keeps no pixel of its own (one pixel wide at
+// 200 %): the near search refuses it with the reason.
+std::vector<BgraImage> StretchedPictures(const BgraView& picture, int32_t percent);
+
+// The place with the fewest unlike pixels (a place's unlike pixels are
+// those of the stretched picture's phase nearest it, as a share of its
+// pixels; on a tie the earlier scale of the options, then the
 // exact search's order: the bottom row first, then leftmost). std::nullopt
 // when none counts, or when NearSearchRefusal gives a reason.
 std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
@@ -89,6 +106,12 @@ void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
 // picture does not lie inside the image or either view is empty.
 int64_t UnlikePixelsAt(const BgraView& image, const BgraView& picture, Point place,
                        int32_t tolerance);
+
+// UnlikePixelsAt of the phase of the stretched picture nearest the image
+// (StretchedPictures): the fewest of them; -1 as UnlikePixelsAt, or for a
+// picture the stretch keeps nothing of.
+int64_t UnlikeStretchedAt(const BgraView& image, const BgraView& picture, int32_t percent,
+                          Point place, int32_t tolerance);
 
 // Obviously correct versions of the two searches, for tests and the fuzzer.
 std::optional<NearMatch> FindNearTemplateReference(const BgraView& image, const BgraView& picture,

@@ -177,13 +177,15 @@ TEST(NearLookTest, OverlapRuleComparesSharesOfEachPicturesPixels) {
   }
 }
 
-// A table drawn at 150 %: found near at that scale only, its centre that of
-// the stretched picture; auto keeps the scale and tries it first after.
+// A table the system stretched to 150 %: found near at that scale only, its
+// centre that of the stretched picture within a pixel; auto keeps the scale
+// and tries it first after.
 TEST(NearLookTest, AutoFindsAStretchedPictureAndKeepsItsScale) {
   const BgraImage picture = Pattern(3);
+  BgraImage window = Filled(54, 40, 0);
+  Place(window, picture, {21, 13});
+  const BgraImage image = ScalePictureBilinear(window.view(), 150);
   const BgraImage stretched = ScalePictureBilinear(picture.view(), 150);
-  BgraImage image = Filled(80, 60, 0);
-  Place(image, stretched, {30, 20});
   const std::vector<BgraImage> pictures = {picture};
   const std::size_t which[] = {0};
 
@@ -197,9 +199,11 @@ TEST(NearLookTest, AutoFindsAStretchedPictureAndKeepsItsScale) {
   automatic.Look(image.view(), which, finds);
   ASSERT_TRUE(finds[0].isNear);
   EXPECT_EQ(finds[0].scalePercent, 150);
-  EXPECT_EQ(finds[0].width, stretched.width);
-  const Point centre = TemplateCentre({30, 20}, stretched.width, stretched.height);
-  EXPECT_EQ(finds[0].at, (MatchPoint{centre.x, centre.y}));
+  EXPECT_GE(finds[0].width, stretched.width - 4) << "a ring of mixed pixels is left out";
+  // The picture's pixels lie at (31.5, 19.5) and on.
+  const Point centre = TemplateCentre({32, 20}, stretched.width, stretched.height);
+  EXPECT_NEAR(finds[0].at.x, centre.x, 1);
+  EXPECT_NEAR(finds[0].at.y, centre.y, 1);
   EXPECT_EQ(automatic.KeptScale(), 150);
 }
 

@@ -240,29 +240,61 @@ TEST(NearSearchTest, ScalingKeepsPixelCentresAndRoundsSizes) {
   EXPECT_EQ(ScalePictureBilinear(button.view(), 100).pixels, button.pixels.pixels);
 }
 
-// A picture stretched as the system would is found at its scale, the
-// centre-aligned resampling giving the same pixels; at 100 % it is not.
-TEST(NearSearchTest, AStretchedPictureIsFoundAtItsScale) {
+// A window the system stretched: the picture lies on a background at each
+// offset of the stretch's cycle, and the whole window is stretched, so its
+// pixels fall between the stretched ones at every phase there is, and the
+// stretched pixels at its edges mix in the background.
+TEST(NearSearchTest, APictureInAStretchedWindowIsFoundAtItsScaleAndEveryPhase) {
   const Image button = Button(16, 10);
-  for (const int32_t percent : {125, 150}) {
-    const Image stretched(ScalePictureBilinear(button.view(), percent));
-    Image image(70, 50);
-    image.Paste(stretched, 31, 17);
-    EXPECT_FALSE(FindNearTemplate(image.view(), button.view(), Options(16, 5)));
-    const NearOptions options = Options(16, 5, {100, 125, 150, 175});
-    const std::optional<NearMatch> match = FindNearTemplate(image.view(), button.view(), options);
-    ASSERT_TRUE(match) << percent;
-    EXPECT_EQ(match->scalePercent, percent);
-    EXPECT_EQ(match->place, (Point{31, 17}));
-    EXPECT_EQ(match->width, stretched.pixels.width);
-    EXPECT_EQ(match->height, stretched.pixels.height);
-    EXPECT_EQ(match->unlike, 0);
-    EXPECT_EQ(match, FindNearTemplateReference(image.view(), button.view(), options));
-    std::vector<NearMatch> all;
-    FindAllNearTemplates(image.view(), button.view(), options, all);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0], *match);
+  struct Case {
+    int32_t percent;
+    std::size_t phases;
+  };
+  for (const Case c : {Case{125, 16}, Case{150, 4}, Case{175, 16}, Case{200, 1}}) {
+    EXPECT_EQ(StretchedPictures(button.view(), c.percent).size(), c.phases) << c.percent;
+    for (int32_t offset = 0; offset < 4; ++offset) {
+      Image window(40, 30);
+      window.Paste(button, 9 + offset, 7 + (3 * offset) % 4);
+      const Image stretched(ScalePictureBilinear(window.view(), c.percent));
+      const std::string where =
+          std::to_string(c.percent) + " % at offset " + std::to_string(offset);
+      EXPECT_FALSE(FindNearTemplate(stretched.view(), button.view(), Options(16, 5))) << where;
+      const NearOptions options = Options(16, 5, {100, 125, 150, 175, 200});
+      const std::optional<NearMatch> match =
+          FindNearTemplate(stretched.view(), button.view(), options);
+      ASSERT_TRUE(match) << where;
+      EXPECT_EQ(match->scalePercent, c.percent) << where;
+      EXPECT_EQ(match->unlike, 0) << where;
+      // Inside the stretched button, short of it by at most two pixels a side.
+      const auto edge = [&](int32_t at) { return (2 * at * c.percent + 99) / 200; };
+      const int32_t left = edge(9 + offset), top = edge(7 + (3 * offset) % 4);
+      const int32_t right = edge(9 + offset + 16), bottom = edge(7 + (3 * offset) % 4 + 10);
+      EXPECT_GE(match->place.x, left) << where;
+      EXPECT_GE(match->place.y, top) << where;
+      EXPECT_LE(match->place.x + match->width, right) << where;
+      EXPECT_LE(match->place.y + match->height, bottom) << where;
+      EXPECT_GE(match->width, right - left - 4) << where;
+      EXPECT_GE(match->height, bottom - top - 4) << where;
+      EXPECT_EQ(UnlikeStretchedAt(stretched.view(), button.view(), c.percent, match->place, 16), 0);
+      EXPECT_EQ(match, FindNearTemplateReference(stretched.view(), button.view(), options));
+      std::vector<NearMatch> all;
+      FindAllNearTemplates(stretched.view(), button.view(), options, all);
+      ASSERT_EQ(all.size(), 1u) << where;
+      EXPECT_EQ(all[0], *match);
+    }
   }
+}
+
+// A picture too small to keep a pixel of its own colour once stretched is
+// refused at that scale, with the reason.
+TEST(NearSearchTest, APictureTheStretchKeepsNothingOfIsRefused) {
+  Image dot(1, 3, 0xFF0000);
+  dot.Set(0, 1, 0x00FF00);
+  EXPECT_TRUE(StretchedPictures(dot.view(), 200).empty());
+  EXPECT_EQ(StretchedPictures(dot.view(), 100).size(), 1u);
+  const std::string why = NearSearchRefusal(dot.view(), Options(8, 0, {100, 200}));
+  EXPECT_NE(why.find("keeps no pixel of its own"), std::string::npos) << why;
+  EXPECT_NE(why.find("200 %"), std::string::npos) << why;
 }
 
 TEST(NearSearchTest, APictureLargerThanTheImageOrAnEmptyImageIsFoundNowhere) {

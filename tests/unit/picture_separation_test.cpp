@@ -164,7 +164,9 @@ std::vector<SeparatedPicture> ModeOf(const std::vector<BgraImage>& decoded,
 
 // The carried chips differ only in their digits: close, but apart at a few
 // percent; the five-player pictures as a whole refuse a share over their
-// closest pair's safe one, at each scale auto tries.
+// closest pair's safe one, at each scale auto tries. Stretched, a pixel tells
+// two pictures apart only where every phase of each does, so a share stays
+// useful at a smaller tolerance (an exact stretch needs little).
 TEST(PictureSeparationTest, TheCarriedPicturesAreApartAtASmallShare) {
   const std::vector<BgraImage> decoded = Carried();
   const auto chip = [&](ButtonPicture which) {
@@ -176,15 +178,19 @@ TEST(PictureSeparationTest, TheCarriedPicturesAreApartAtASmallShare) {
   EXPECT_LT(chips, chip(ButtonPicture::kChip7).width * chip(ButtonPicture::kChip7).height / 2);
 
   const auto five = ModeOf(decoded, FivePlayerPictures());
-  for (const int32_t scale : kAutoScales) {
-    SCOPED_TRACE(scale);
-    const int32_t only[] = {scale};
-    const auto closest = FindClosestPair(five, 32, only);
+  struct Case {
+    int32_t scale, tolerance, safeAbove;  // hundredths
+  };
+  for (const Case c : {Case{100, 32, 400}, Case{125, 16, 300}, Case{150, 16, 300},
+                       Case{175, 16, 300}, Case{200, 16, 300}}) {
+    SCOPED_TRACE(c.scale);
+    const int32_t only[] = {c.scale};
+    const auto closest = FindClosestPair(five, c.tolerance, only);
     ASSERT_TRUE(closest);
-    EXPECT_GT(closest->safeShareHundredths, 200) << "a useful share stays safe";
-    EXPECT_EQ(SeparationRefusal(five, 32, closest->safeShareHundredths / 100.0, only), "");
+    EXPECT_GT(closest->safeShareHundredths, c.safeAbove) << "a useful share stays safe";
+    EXPECT_EQ(SeparationRefusal(five, c.tolerance, closest->safeShareHundredths / 100.0, only), "");
     const std::string refusal =
-        SeparationRefusal(five, 32, (closest->safeShareHundredths + 1) / 100.0, only);
+        SeparationRefusal(five, c.tolerance, (closest->safeShareHundredths + 1) / 100.0, only);
     EXPECT_NE(refusal.find(five[closest->first].name + " and " + five[closest->second].name),
               std::string::npos)
         << refusal;

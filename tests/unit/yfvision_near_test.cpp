@@ -86,13 +86,12 @@ class YfvisionNearTest : public testing_support::YfvisionFilesTest {
     onlyA_ = WriteImage("a.bmp", scene);
     Paste(scene, 25, 20, [](int32_t x, int32_t y) { return Noisy(TemplateColour(x, y), x, y); });
     scene_ = WriteImage("scene.bmp", scene);
-    // The template as a system stretches it to 150 %, at (10, 8).
-    BgraImage stretched = Ground(40, 30);
-    const BgraImage scaled = ScalePictureBilinear(TemplateImage().view(), 150);
-    Paste(
-        stretched, 10, 8, [&scaled](int32_t x, int32_t y) { return ColourAt(scaled, x, y); },
-        scaled.width, scaled.height);
-    stretched_ = WriteImage("stretched.bmp", stretched);
+    // A window holding the template at (7, 5), stretched by the system to
+    // 150 %: the template's pixels lie at (10.5, 7.5) to (22.5, 16.5) there,
+    // and those not mixed with the ground at (11, 8) to (21, 15).
+    BgraImage window = Ground(27, 20);
+    Paste(window, 7, 5, TemplateColour);
+    stretched_ = WriteImage("stretched.bmp", ScalePictureBilinear(window.view(), 150));
   }
 
   static BgraImage Ground(int32_t width, int32_t height) {
@@ -125,11 +124,12 @@ class YfvisionNearTest : public testing_support::YfvisionFilesTest {
   std::string templ_, scene_, onlyA_, stretched_;
 };
 
-// The centre of an 8 x 6 place at (left, top), and of a 12 x 9 one.
+// The centre of an 8 x 6 place at (left, top), and of the stretched
+// template's 10 x 7 pixels not mixed with the ground, at (11, 8).
 std::string Centre(int32_t left, int32_t top) {
   return std::to_string(left + 4) + " " + std::to_string(top + 2) + "\n";
 }
-const std::string kStretchedCentre = "16 12\n";
+const std::string kStretchedCentre = "16 11\n";
 
 TEST_F(YfvisionNearTest, FindsWithinTheToleranceAndShareAtTheScalesGiven) {
   struct Case {
@@ -183,7 +183,7 @@ TEST_F(YfvisionNearTest, JsonTellsTheUnlikePixelsAndTheScale) {
        R"({"x":7,"y":6,"unlike":3,"scale":100})"
        "\n"},
       {{"find", stretched_, templ_, "--tolerance", "4", "--scale", "100,150"},
-       R"({"x":16,"y":12,"unlike":0,"scale":150})"
+       R"({"x":16,"y":11,"unlike":0,"scale":150})"
        "\n"},
       {{"find", onlyA_, templ_, "--tolerance", "16", "--share", "5"}, ""},
   };
@@ -307,8 +307,8 @@ TEST_F(YfvisionNearTest, ExplainTellsTheUnlikePixelsAtTheNearestPlace) {
        "nearest place: 25 20 at scale 100 %"},
       {{"explain", stretched_, templ_, "--tolerance", "4", "--scale", "100,150"},
        0,
-       "nearest place: 10 8 at scale 150 % (top-left; centre 16 12; the template 12 x 9 there)\n"
-       "unlike pixels: 0 of 108, at most 0 may be\n"},
+       "nearest place: 11 8 at scale 150 % (top-left; centre 16 11; the template 10 x 7 there)\n"
+       "unlike pixels: 0 of 70, at most 0 may be\n"},
       // Nowhere near: all places alike unlike, the first in the search's
       // order (the bottom row, leftmost) is the nearest.
       {{"explain", WriteImage("ground.bmp", Ground(20, 10)), templ_, "--tolerance", "16"},

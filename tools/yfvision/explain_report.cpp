@@ -136,6 +136,23 @@ struct UnlikePixel {
   int32_t off = 0;  // the most any of red, green and blue is off
 };
 
+// The stretched template as it shows at the match: of its phases, the one
+// with the fewest unlike pixels there, as the search counts it.
+BgraImage NearestPhaseAt(const BgraView& image, const BgraView& templ, const NearMatch& match,
+                         int32_t tolerance) {
+  std::vector<BgraImage> phases = StretchedPictures(templ, match.scalePercent);
+  std::size_t nearest = 0;
+  int64_t fewest = -1;
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    const int64_t unlike = UnlikePixelsAt(image, phases[i].view(), match.place, tolerance);
+    if (unlike >= 0 && (fewest < 0 || unlike < fewest)) {
+      fewest = unlike;
+      nearest = i;
+    }
+  }
+  return phases.empty() ? BgraImage{} : std::move(phases[nearest]);
+}
+
 std::vector<UnlikePixel> UnlikePixelsOf(const BgraImage& image, const BgraImage& templ, Point place,
                                         int32_t tolerance) {
   std::vector<UnlikePixel> unlike;
@@ -301,8 +318,8 @@ TemplateExplanation ExplainNearTemplate(const BgraImage& image, const BgraImage&
     report.Note("the template is larger than the image at every scale: it can be found nowhere");
     return finish();
   }
-  const BgraImage scaled = ScalePictureBilinear(templ.view(), nearest->scalePercent);
   const Point place = nearest->place;
+  const BgraImage scaled = NearestPhaseAt(image.view(), templ.view(), *nearest, options.tolerance);
   const std::vector<UnlikePixel> unlike = UnlikePixelsOf(image, scaled, place, options.tolerance);
   const int64_t compared = int64_t{scaled.width} * scaled.height;
   const int64_t allowed = MostUnlike(compared, options.sharePercent);

@@ -46,23 +46,23 @@ int64_t UnlikeUpTo(const BgraView& image, const BgraView& templ, int32_t left, i
 std::optional<NearMatch> NearestByEveryPlace(const BgraView& image, const BgraView& templ,
                                              const NearOptions& options) {
   std::optional<NearMatch> best;
-  for (const int32_t scale : options.scalePercents) {
-    const BgraImage scaled = ScalePictureBilinear(templ, scale);
-    const BgraView view = scaled.view();
-    if (scaled.empty() || view.width > image.width || view.height > image.height) continue;
-    const int64_t pixels = int64_t{view.width} * view.height;
-    for (int32_t top = image.height - view.height; top >= 0; --top)
-      for (int32_t left = 0; left + view.width <= image.width; ++left) {
-        // As many unlike as the best has, as a share, cannot beat it.
-        const int64_t bestPixels = best ? int64_t{best->width} * best->height : 1;
-        const int64_t stopAt =
-            best ? (best->unlike * pixels + bestPixels - 1) / bestPixels : pixels + 1;
-        const int64_t unlike = UnlikeUpTo(image, view, left, top, options.tolerance, stopAt);
-        if (!best || unlike * bestPixels < best->unlike * pixels)
-          best = NearMatch{{left, top}, view.width, view.height, unlike, scale};
-        if (best->unlike == 0) return best;
-      }
-  }
+  for (const int32_t scale : options.scalePercents)
+    for (const BgraImage& phase : StretchedPictures(templ, scale)) {
+      const BgraView view = phase.view();
+      if (view.width > image.width || view.height > image.height) continue;
+      const int64_t pixels = int64_t{view.width} * view.height;
+      for (int32_t top = image.height - view.height; top >= 0; --top)
+        for (int32_t left = 0; left + view.width <= image.width; ++left) {
+          // As many unlike as the best has, as a share, cannot beat it.
+          const int64_t bestPixels = best ? int64_t{best->width} * best->height : 1;
+          const int64_t stopAt =
+              best ? (best->unlike * pixels + bestPixels - 1) / bestPixels : pixels + 1;
+          const int64_t unlike = UnlikeUpTo(image, view, left, top, options.tolerance, stopAt);
+          if (!best || unlike * bestPixels < best->unlike * pixels)
+            best = NearMatch{{left, top}, view.width, view.height, unlike, scale};
+          if (best->unlike == 0) return best;
+        }
+    }
   return best;
 }
 
