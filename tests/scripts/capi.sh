@@ -2,10 +2,11 @@
 # The C interface's tests (tests/capi/capi_test.c) against table-sim's
 # gallery on this display: the texts they read are rendered by yfvision
 # first, and the click they post must reach the quick-join button, as
-# table-sim's log tells. With --wine every program runs under Wine, paths as
+# table-sim's log tells; so must the C example's
+# (examples/find_and_click_c). With --wine every program runs under Wine, paths as
 # Z: paths, and the window's own image is not asked for (Wine has none).
 #
-#   capi.sh [--wine] CAPI_TESTS YFVISION TABLE_SIM DATA_DIR PICTURE_DIR BOT_PICTURE_DIR
+#   capi.sh [--wine] CAPI_TESTS EXAMPLE YFVISION TABLE_SIM DATA_DIR PICTURE_DIR BOT_PICTURE_DIR
 set -uo pipefail
 run=()
 windows=0
@@ -14,7 +15,7 @@ if [ "${1:-}" = --wine ]; then
   windows=1
   shift
 fi
-tests=$1 yfvision=$2 table_sim=$3 data=$4 pictures=$5 bot_pictures=$6
+tests=$1 example=$2 yfvision=$3 table_sim=$4 data=$5 pictures=$6 bot_pictures=$7
 work=$(mktemp -d)
 table=
 trap '[ -n "$table" ] && kill "$table" 2>/dev/null; rm -rf "$work"' EXIT
@@ -42,10 +43,12 @@ flags=(--table)
 [ "$windows" = 0 ] && flags+=(--own-image)
 "${run[@]}" "$tests" "$(path "$data")" "$(path "$pictures")" "$(path "$bot_pictures")" \
   "$(path "$work")" "${flags[@]}" || fail "capi_tests"
+"${run[@]}" "$example" qmzr3.14159265358979323846264338 "斗牛1百场 " HELLO 游戏框架 \
+  "$(path "$bot_pictures/QuickJoinTemplate.bmp")" || fail "the C example"
 for _ in $(seq 1 100); do
-  grep -q '"msg":"WM_LBUTTONUP".*"hit":"QuickJoinTemplate"' "$work/table.log" && exit 0
+  [ "$(grep -c '"msg":"WM_LBUTTONUP".*"hit":"QuickJoinTemplate"' "$work/table.log")" -ge 2 ] && exit 0
   sleep 0.1
 done
 echo "table-sim's mouse events:"
 grep '"event":"mouse"' "$work/table.log"
-fail "table-sim logged no click on the quick-join button"
+fail "table-sim logged fewer than two clicks on the quick-join button"
