@@ -6,7 +6,9 @@
 #   library   the image library for other programs: the static libraries of
 #             core, platform, bitmap, vision and input, the headers a program
 #             reaches from theirs, a CMake package (find_package(Yunfan),
-#             then Yunfan::vision and friends) and a pkg-config file.
+#             then Yunfan::vision and friends) and a pkg-config file;
+#   shared-library  the C interface: libyunfan-vision.so (yunfan-vision.dll
+#             and its import library) and yunfan/vision.h.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -101,6 +103,17 @@ string(REGEX REPLACE "[^/]+" ".." YF_PC_UP "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/yunfan.pc.in ${PROJECT_BINARY_DIR}/yunfan.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/yunfan.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT library)
+
+# The C interface: the shared library (with its import library on Windows)
+# and its one header, in a component of its own, which the .deb and the
+# Windows zip carry.
+if(TARGET yunfan_vision)
+  install(TARGETS yunfan_vision LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT shared-library
+                                RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT shared-library
+                                ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT shared-library)
+  install(FILES ${PROJECT_SOURCE_DIR}/capi/include/yunfan/vision.h DESTINATION ${YF_INSTALL_INCLUDE_DIR}
+          COMPONENT shared-library)
+endif()
 
 # The programs; table-sim, which the Windows zip leaves out, in a component
 # of its own.

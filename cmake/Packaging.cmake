@@ -1,5 +1,6 @@
 # The Debian package of the programs, made by `cpack -G DEB` in a native
-# build (scripts/package does it): the programs and table-sim components,
+# build (scripts/package does it): the programs, table-sim and
+# shared-library components,
 # linked against Debian's own shared libraries, whose packages
 # dpkg-shlibdeps turns into the Depends line.
 if(WIN32)
@@ -13,11 +14,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plays card tables in a game client unatte
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "yunfan finds a card table's window, looks for the table's buttons in its\n"
     "image and clicks them while the window is open. yfvision is its\n"
-    "image-recognition library from the command line, and table-sim a\n"
-    "stand-in table to try both on.")
+    "image-recognition library from the command line, libyunfan-vision.so\n"
+    "the same library for any language that calls C (yunfan/vision.h), and\n"
+    "table-sim a stand-in table to try them on.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://yunfan.example.org/")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};yunfan;programs;/"
-                                 "${PROJECT_BINARY_DIR};yunfan;table-sim;/")
+                                 "${PROJECT_BINARY_DIR};yunfan;table-sim;/"
+                                 "${PROJECT_BINARY_DIR};yunfan;shared-library;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -115,6 +115,12 @@ zip=$work/out/yunfan-$version-win64.zip
 (cd "$work/out" && sha256sum -c --quiet "yunfan-$version.sha256") >"$work/sums.log" 2>&1 ||
   fail "the SHA-256 sums do not match: $(cat "$work/sums.log")"
 
+# The .deb carries the C interface.
+dpkg-deb -c "$deb" >"$work/deb-files.log" 2>&1 || fail "dpkg-deb cannot list $deb"
+for file in /usr/lib/libyunfan-vision.so /usr/include/yunfan/vision.h; do
+  grep -q " \.$file\$" "$work/deb-files.log" || fail "the .deb has no $file"
+done
+
 # The .deb, installed as a user installs it, its programs run from there,
 # then purged; a yunfan package the machine has already is left alone.
 "$here/deb_install.sh" "$deb" "$version" "$picture" || fail "the .deb (deb_install.sh)"
@@ -125,11 +131,13 @@ mkdir "$work/unzipped"
 folder=$work/unzipped/yunfan-$version-win64
 same "the zip's files" "CHANGELOG.txt
 README.txt
+include/yunfan/vision.h
 licenses/CLI11.txt
 licenses/GCC-runtime.txt
 licenses/GPL-3.txt
 licenses/MinGW-w64-runtime.txt
 yfvision.exe
+yunfan-vision.dll
 yunfan.exe" "$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 cp "$picture" "$folder/picture.bmp"
 cat >"$work/zip.sh" <<SCRIPT
