@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/activity_log.h"
 #include "app/application.h"
+#include "app/cutter.h"
 #include "app/pass_trace.h"
 #include "app/table_check.h"
 #include "bot/button_pictures.h"
@@ -25,6 +27,9 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+
+// Where --cut saves without --pictures.
+constexpr char kCutFolder[] = "pictures";
 
 // The soak and the fault tests run passes back to back: YF_SOAK_TICK_MS, when
 // set, is the timer's period in place of the usual one. Not on the command
@@ -47,6 +52,7 @@ std::optional<int32_t> TickMilliseconds() {
 struct Options {
   std::string logPath;  // empty: no log
   bool check = false;
+  bool cut = false;
   std::string mode = "five";
   std::string picturesDirectory;  // empty: the carried pictures
   std::string outDirectory = ".";
@@ -82,11 +88,22 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
                       "without the window: find the table, take one image of it and look for every "
                       "picture of the mode in it; print where each was found or came nearest, and "
                       "write check.png and check.txt");
-  // An option that only --check reads would be ignored silently without it.
-  parser.add_option("--mode", options.mode, "the table --check looks at: five (default) or tongbi")
-      ->check(CLI::IsMember({"five", "tongbi"}))
-      ->needs(checkFlag)
-      ->option_text("five|tongbi");
+  parser
+      .add_flag("--cut", options.cut,
+                "open the cutter: a window showing the table's image, refreshed every "
+                "second, where you cut each picture of the mode by dragging over its button "
+                "(or clicking inside it) and save it into --pictures DIR (default: "
+                "pictures); it never clicks the table")
+      ->excludes(checkFlag);
+  // An option that only --check or --cut reads would be ignored silently
+  // without one of them; CLI11 needs no option of two, so that is checked
+  // after parsing.
+  CLI::Option* modeOption =
+      parser
+          .add_option("--mode", options.mode,
+                      "the table --check or --cut looks at: five (default) or tongbi")
+          ->check(CLI::IsMember({"five", "tongbi"}))
+          ->option_text("five|tongbi");
   parser.add_option("--out", options.outDirectory, "where --check writes its files (default: .)")
       ->needs(checkFlag)
       ->option_text("DIR");
@@ -177,17 +194,39 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
     std::cerr << "yunfan: " << error.what() << " (see --help)\n";
     return kBadArguments;
   }
+  if (modeOption->count() > 0 && !options.check && !options.cut) {
+    std::cerr << "yunfan: --mode requires --check or --cut (see --help)\n";
+    return kBadArguments;
+  }
   return 0;
 }
 
 }  // namespace
 
+// The folder of the user's pictures: --pictures, or where the cutter saves
+// without it; empty for none.
+std::string PicturesFolder(const Options& options) {
+  if (options.cut && options.picturesDirectory.empty()) return kCutFolder;
+  return options.picturesDirectory;
+}
+
 // The pictures to look for: the carried ones with the user's files in place
 // of some; std::nullopt after saying why a file cannot be used.
 std::optional<yunfan::ButtonPictures> LoadPictures(const Options& options) {
-  if (options.picturesDirectory.empty()) return yunfan::ButtonPictures();
+  const std::string folder = PicturesFolder(options);
+  if (folder.empty()) return yunfan::ButtonPictures();
+  // The cutter makes the folder when it saves the first picture.
+  std::error_code error;
+  if (options.cut && !std::filesystem::exists(PathOf(folder), error))
+    return yunfan::ButtonPictures();
   std::string why;
-  auto pictures = yunfan::ButtonPictures::WithUserFiles(PathOf(options.picturesDirectory), why);
+  auto pictures = yunfan::ButtonPictures::WithUserFiles(PathOf(folder), why);
+  // The cutter is where a bad picture is cut again.
+  if (!pictures && options.cut) {
+    std::cerr << "yunfan: --cut: --pictures: " << why
+              << " (the carried pictures are shown in its place)\n";
+    return yunfan::ButtonPictures();
+  }
   if (!pictures) {
     std::cerr << "yunfan: --pictures: " << why << '\n';
     return pictures;
@@ -231,6 +270,16 @@ int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures,
   return yunfan::RunTableCheck(pictures, check, std::cout, std::cerr);
 }
 
+int RunCut(const Options& options, yunfan::ButtonPictures pictures) {
+  yunfan::CutterOptions cut{
+      .mode =
+          options.mode == "tongbi" ? yunfan::TableMode::kTongbi : yunfan::TableMode::kFivePlayer,
+      .directory = PathOf(PicturesFolder(options)),
+      .fromWindow = options.fromWindow,
+  };
+  return yunfan::RunCutter(std::move(pictures), cut, std::cout, std::cerr);
+}
+
 int main(int argc, char** argv) {
   try {
     yunfan::platform::UseParentConsole();
@@ -264,6 +313,7 @@ int main(int argc, char** argv) {
       if (!nearLook) return kBadArguments;
     }
     if (options.check) return RunCheck(options, *pictures, nearLook.get(), *decoded);
+    if (options.cut) return RunCut(options, std::move(*pictures));
     const std::optional<int32_t> tick = TickMilliseconds();
     if (!tick) {
       std::cerr << "yunfan: " << kSoakTickVariable << ": expected milliseconds from "

@@ -45,4 +45,19 @@ std::span<const NamedTemplate> AllButtonTemplates() {
   return kAll;
 }
 
+std::string_view ButtonCaption(ButtonPicture picture) {
+  static constexpr std::string_view kCaptions[kButtonPictureCount] = {
+      "提示",        "不抢",
+      "换桌",        "继续",
+      "亮牌",        "抢庄",
+      "筹码 7",      "快速加入",
+      "筹码 14",     "筹码 29",
+      "筹码 59",     "大力拍出牌",
+      "亮牌 (金边)", "大力拍出牌 (通比)",
+      "继续 (通比)",
+  };
+  const auto index = static_cast<std::size_t>(picture);
+  return index < kButtonPictureCount ? kCaptions[index] : std::string_view();
+}
+
 }  // namespace yunfan

@@ -53,4 +53,8 @@ struct NamedTemplate {
 // All fifteen, in the order of the list above.
 std::span<const NamedTemplate> AllButtonTemplates();
 
+// What the button says on the table (UTF-8), e.g. "快速加入"; a chip is named
+// by its value: a person looks for this on the screen.
+std::string_view ButtonCaption(ButtonPicture picture);
+
 }  // namespace yunfan
