@@ -55,7 +55,11 @@ BgraImage ReadTrueColours(const std::string& path) {
 }
 
 void CheckNearSearch(const BgraImage& picture, const NearOptions& options) {
-  const std::string refusal = NearSearchRefusal(picture.view(), options);
+  CheckNearSearch(picture.view(), options);
+}
+
+void CheckNearSearch(const BgraView& picture, const NearOptions& options) {
+  const std::string refusal = NearSearchRefusal(picture, options);
   if (!refusal.empty()) throw CommandFailure("near search: " + refusal);
 }
 

@@ -34,5 +34,6 @@ BgraImage ReadTrueColours(const std::string& path);
 // Refuses options out of range or a picture too plain to be searched near,
 // with the search's own reason.
 void CheckNearSearch(const BgraImage& picture, const NearOptions& options);
+void CheckNearSearch(const BgraView& picture, const NearOptions& options);
 
 }  // namespace yunfan::yfvision
