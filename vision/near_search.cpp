@@ -74,10 +74,12 @@ struct PicturePixel {
   Colour colour;
 };
 
-// A stretched picture's pixels whose colour moves by at most this much from
-// one phase to another (in any channel) can be anchors: the walk looks for
-// them within the tolerance and this much more.
-constexpr int32_t kMostAnchorSpread = 8;
+// A stretched picture's pixels whose colour moves little from one phase to
+// another (in any channel) can be anchors: the walk looks for them within
+// the tolerance and that much more. The least of these limits that leaves
+// enough anchors is taken: a small picture with much detail has few pixels
+// that move by at most the first.
+constexpr std::array<int32_t, 4> kAnchorSpreadLimits = {8, 16, 32, 64};
 
 // One size of the picture, as the searches compare it: at a scale, each
 // sub-pixel phase of the stretched picture (StretchedPictures), all of one
@@ -91,6 +93,11 @@ struct Sized {
   // At each pixel, the most any phase's colour differs from the first's in a
   // channel; empty when there is one phase.
   std::vector<uint8_t> spread;
+  int32_t anchorSpreadLimit = 0;  // of the pixels that can be anchors
+  // At each pixel, per channel, the least and the most of the colours alike
+  // some phase's (the fourth byte 0 and 255): an image pixel outside is
+  // unlike every phase. Empty when there is one phase.
+  std::vector<Colour> alikeLeast, alikeMost;
   int64_t most = 0;  // MostUnlike of its pixels
 
   int64_t pixels() const { return int64_t{width} * height; }
@@ -100,14 +107,14 @@ struct Sized {
   }
   Colour at(int32_t x, int32_t y) const { return colours[IndexOf(x, y)]; }
   bool Steady(int32_t x, int32_t y) const {
-    return spread.empty() || spread[IndexOf(x, y)] <= kMostAnchorSpread;
+    return spread.empty() || spread[IndexOf(x, y)] <= anchorSpreadLimit;
   }
   // How much wider than the tolerance the walk looks around its anchors'
   // colours so that an anchor alike any phase's colour is seen.
   int32_t AnchorSpread() const {
     int32_t widest = 0;
     for (std::size_t i = 0; i < spread.size(); ++i)
-      if (spread[i] <= kMostAnchorSpread) widest = std::max<int32_t>(widest, spread[i]);
+      if (spread[i] <= anchorSpreadLimit) widest = std::max<int32_t>(widest, spread[i]);
     return widest;
   }
   template <typename OnPhase>
@@ -132,7 +139,27 @@ uint8_t ChannelsApart(Colour a, Colour b) {
   return static_cast<uint8_t>(apart);
 }
 
-Sized SizedOf(const BgraView& picture, int32_t percent, double sharePercent) {
+// The colours alike some phase's at each pixel, as the range of each channel.
+void SpanPhases(Sized& sized, int32_t tolerance) {
+  sized.alikeLeast.assign(sized.colours.size(), 0);
+  sized.alikeMost.assign(sized.colours.size(), 0);
+  for (std::size_t i = 0; i < sized.colours.size(); ++i) {
+    Colour least = 0, most = 0xFF000000u;
+    for (int32_t c = 0; c < 3; ++c) {
+      int32_t low = Channel(sized.colours[i], c), high = low;
+      for (const std::vector<Colour>& phase : sized.otherPhases) {
+        low = std::min(low, Channel(phase[i], c));
+        high = std::max(high, Channel(phase[i], c));
+      }
+      least |= static_cast<Colour>(std::max(0, low - tolerance)) << (8 * c);
+      most |= static_cast<Colour>(std::min(255, high + tolerance)) << (8 * c);
+    }
+    sized.alikeLeast[i] = least;
+    sized.alikeMost[i] = most;
+  }
+}
+
+Sized SizedOf(const BgraView& picture, int32_t percent, double sharePercent, int32_t tolerance) {
   const std::vector<BgraImage> phases = StretchedPictures(picture, percent);
   Sized sized;
   sized.scalePercent = percent;
@@ -148,6 +175,17 @@ Sized SizedOf(const BgraView& picture, int32_t percent, double sharePercent) {
     sized.otherPhases.push_back(std::move(colours));
   }
   sized.most = MostUnlike(sized.pixels(), sharePercent);
+  if (!sized.otherPhases.empty()) {
+    SpanPhases(sized, tolerance);
+    // Enough: a few times the most unlike, so that a few colours of them
+    // can be anchors.
+    for (const int32_t limit : kAnchorSpreadLimits) {
+      sized.anchorSpreadLimit = limit;
+      const auto steady =
+          std::ranges::count_if(sized.spread, [&](uint8_t s) { return s <= limit; });
+      if (steady >= 4 * (sized.most + 1)) break;
+    }
+  }
   return sized;
 }
 
@@ -217,8 +255,13 @@ class PlaceCompare {
   }
 
   // Of the nearest phase; each phase after the first is counted only as far
-  // as it could beat the nearest so far.
+  // as it could beat the nearest so far. Pixels unlike every phase are
+  // counted first, once: most places have more than `stopAbove` of them.
   int64_t Unlike(int32_t x, int32_t y, int64_t stopAbove) const {
+    if (!sized_.alikeLeast.empty()) {
+      const int64_t unlikeAll = UnlikeEveryPhase(x, y, stopAbove);
+      if (unlikeAll > stopAbove) return unlikeAll;
+    }
     int64_t least = std::numeric_limits<int64_t>::max();
     sized_.ForEachPhase([&](const std::vector<Colour>& colours) {
       const int64_t limit = least <= stopAbove ? least - 1 : stopAbove;
@@ -229,6 +272,37 @@ class PlaceCompare {
   }
 
  private:
+  int64_t UnlikeEveryPhase(int32_t x, int32_t y, int64_t stopAbove) const {
+    int64_t unlike = 0;
+    for (int32_t r = 0; r < sized_.height; ++r) {
+      const uint8_t* pixels = image_.row(y + r) + 4 * static_cast<std::ptrdiff_t>(x);
+      const Colour* least = &sized_.alikeLeast[sized_.IndexOf(0, r)];
+      const Colour* most = &sized_.alikeMost[sized_.IndexOf(0, r)];
+      int32_t c = 0;
+#if defined(__SSE2__)
+      for (; c + 4 <= sized_.width; c += 4) {
+        const __m128i seen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * c));
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(least + c));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(most + c));
+        const __m128i outside = _mm_or_si128(_mm_subs_epu8(low, seen), _mm_subs_epu8(seen, high));
+        const int inside =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outside, _mm_setzero_si128())));
+        unlike += 4 - std::popcount(static_cast<uint32_t>(inside));
+      }
+#endif
+      for (; c < sized_.width; ++c) {
+        const Colour seen = ColourAt(pixels + 4 * c);
+        for (int32_t i = 0; i < 3; ++i)
+          if (Channel(seen, i) < Channel(least[c], i) || Channel(seen, i) > Channel(most[c], i)) {
+            ++unlike;
+            break;
+          }
+      }
+      if (unlike > stopAbove) break;
+    }
+    return unlike;
+  }
+
   int64_t PhaseUnlike(int32_t x, int32_t y, const std::vector<Colour>& colours,
                       int64_t stopAbove) const {
     int64_t unlike = 0;
@@ -912,7 +986,7 @@ std::vector<Sized> SizesToSearch(const BgraView& picture, const NearOptions& opt
   if (!OptionsInRange(options) || !ViewHoldsPixels(picture)) return {};
   std::vector<Sized> sizes;
   for (const int32_t percent : options.scalePercents) {
-    sizes.push_back(SizedOf(picture, percent, options.sharePercent));
+    sizes.push_back(SizedOf(picture, percent, options.sharePercent, options.tolerance));
     if (!SizeRefusal(sizes.back(), picture, options).empty()) return {};
   }
   return sizes;
@@ -978,7 +1052,7 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
   prepared->scalePercents = options.scalePercents;
   std::vector<Sized> sizes;
   for (const int32_t percent : options.scalePercents) {
-    sizes.push_back(SizedOf(picture, percent, options.sharePercent));
+    sizes.push_back(SizedOf(picture, percent, options.sharePercent, options.tolerance));
     prepared->refusal = SizeRefusal(sizes.back(), picture, options);
     if (!prepared->refusal.empty()) break;
   }
@@ -989,7 +1063,8 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
       sizeof(PreparedPicture) + prepared->bytes.capacity() + prepared->refusal.capacity();
   for (const PreparedSize& size : prepared->sizes) {
     bytes += sizeof(PreparedSize) + size.sized.colours.capacity() * sizeof(Colour) +
-             size.sized.spread.capacity();
+             size.sized.spread.capacity() +
+             (size.sized.alikeLeast.capacity() + size.sized.alikeMost.capacity()) * sizeof(Colour);
     for (const std::vector<Colour>& phase : size.sized.otherPhases)
       bytes += sizeof phase + phase.capacity() * sizeof(Colour);
     for (const CubeSplit& split : size.splits)
