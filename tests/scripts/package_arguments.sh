@@ -5,7 +5,7 @@
 # so nothing is built or packed:
 #   - builds of two versions are refused, naming both folders as the caller
 #     meant them;
-#   - --dry-run names the three files it would write in the caller's --out,
+#   - --dry-run names the five files it would write in the caller's --out,
 #     and writes nothing.
 #
 #   package_arguments.sh SOURCE_DIR
@@ -37,6 +37,8 @@ status=$?
 expected="package: would pack $here/release and $here/mingw (version 9.8.7) into:
   $here/out/yunfan-9.8.7-win64.zip
   $here/out/yunfan_9.8.7_amd64.deb
+  $here/out/yunfan-9.8.7-py3-none-linux_x86_64.whl
+  $here/out/yunfan-9.8.7-py3-none-win_amd64.whl
   $here/out/yunfan-9.8.7.sha256"
 [ "$status" = 0 ] && [ "$message" = "$expected" ] ||
   fail "--dry-run: exit $status, said:

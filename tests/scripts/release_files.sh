@@ -5,7 +5,8 @@
 #     built against the installed tree only (CMake natively and with MinGW,
 #     pkg-config natively); natively it finds a picture in table-sim's window
 #     and its click lands on it; the Windows build runs under Wine;
-#   - scripts/package's three files; the .deb installed with apt-get, its
+#   - scripts/package's files; the Linux wheel installed into a fresh venv
+#     and the package's tests run there (wheel_install.sh); the .deb installed with apt-get, its
 #     programs run from /usr/bin, then purged without a trace, unless the
 #     machine has a yunfan package already (deb_install.sh); the zip
 #     unpacked into an empty folder and its programs run from there under
@@ -114,6 +115,14 @@ deb=$work/out/yunfan_${version}_amd64.deb
 zip=$work/out/yunfan-$version-win64.zip
 (cd "$work/out" && sha256sum -c --quiet "yunfan-$version.sha256") >"$work/sums.log" 2>&1 ||
   fail "the SHA-256 sums do not match: $(cat "$work/sums.log")"
+
+# The Linux wheel installed by pip into a fresh venv, the package's tests
+# run there; the Windows wheel holds the DLL.
+step wheel 180 "$here/wheel_install.sh" "$work/out/yunfan-$version-py3-none-linux_x86_64.whl" \
+  "$src" "$release/tools/yfvision/yfvision" "$release/tools/table-sim/table-sim"
+python3 -c 'import sys, zipfile; names = zipfile.ZipFile(sys.argv[1]).namelist()
+sys.exit(0 if "yunfan/yunfan-vision.dll" in names and "yunfan/__init__.py" in names else 1)' \
+  "$work/out/yunfan-$version-py3-none-win_amd64.whl" || fail "the Windows wheel has no DLL"
 
 # The .deb carries the C interface.
 dpkg-deb -c "$deb" >"$work/deb-files.log" 2>&1 || fail "dpkg-deb cannot list $deb"
