@@ -5,6 +5,7 @@ import io
 import os
 import re
 import subprocess
+import sys
 import time
 
 import numpy
@@ -228,3 +229,23 @@ def test_the_quick_join_button_is_found_on_table_sim_and_clicked(table, bot_pict
             return
         time.sleep(0.1)
     pytest.fail("table-sim logged no click on the quick-join button")
+
+
+def test_the_python_example_clicks_the_button_too(table, bot_pictures):
+    hits = re.compile(r'"msg":"WM_LBUTTONUP".*"hit":"QuickJoinTemplate"')
+    before = len(hits.findall(table.read_text(errors="replace")))
+    example = os.path.join(bot_pictures, "..", "..", "examples", "find_and_click.py")
+    environment = dict(os.environ)
+    if os.environ.get("YUNFAN_TEST_INSTALLED") != "1":
+        environment["PYTHONPATH"] = os.path.dirname(os.path.dirname(yunfan.__file__))
+    run = subprocess.run([sys.executable, example, "qmzr3.14159265358979323846264338",
+                          "斗牛1百场 ", "HELLO", "游戏框架",
+                          os.path.join(bot_pictures, "QuickJoinTemplate.bmp")],
+                         capture_output=True, text=True, timeout=60, env=environment)
+    assert run.returncode == 0, run.stderr
+    assert re.fullmatch(r"\d+ \d+\n", run.stdout)
+    deadline = time.monotonic() + 10
+    while len(hits.findall(table.read_text(errors="replace"))) <= before:
+        assert time.monotonic() < deadline, "table-sim logged no click from the example"
+        time.sleep(0.1)
+
