@@ -71,6 +71,7 @@ class CutterSession {
   void ChooseRow(int32_t index);
   void ToggleFreeze();
   void Save();
+  void ChooseNextUnsaved();
   void Recheck();
   void Say(std::string words, bool failure = false);
   void HandleImagePress(const platform::CanvasInput& input);

@@ -183,9 +183,9 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(CanvasDescription description
   AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   int left = CW_USEDEFAULT, top = CW_USEDEFAULT;
-  if (wanted.clientPosition) {
-    left = std::clamp(wanted.clientPosition->x, -kMaxSide, kMaxSide) + outer.left;
-    top = std::clamp(wanted.clientPosition->y, -kMaxSide, kMaxSide) + outer.top;
+  if (wanted.outerPosition) {
+    left = std::clamp(wanted.outerPosition->x, -kMaxSide, kMaxSide);
+    top = std::clamp(wanted.outerPosition->y, -kMaxSide, kMaxSide);
   }
   const std::wstring title = win32::Widen(wanted.title);
   HWND hwnd = CreateWindowExW(0, kClass, title.c_str(), kStyle, left, top, width, height, nullptr,

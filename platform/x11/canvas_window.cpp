@@ -170,9 +170,9 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(CanvasDescription description
   Fl_Group::current(nullptr);
   Point at{std::max(screenX, screenX + (screenWidth - width) / 2),
            std::max(screenY, screenY + (screenHeight - height) / 2)};
-  if (description.clientPosition)
-    at = {std::clamp(description.clientPosition->x, -kMaxSide, kMaxSide),
-          std::clamp(description.clientPosition->y, -kMaxSide, kMaxSide)};
+  if (description.outerPosition)
+    at = {std::clamp(description.outerPosition->x, -kMaxSide, kMaxSide),
+          std::clamp(description.outerPosition->y, -kMaxSide, kMaxSide)};
   native->window = std::make_unique<Canvas>(at.x, at.y, width, height);
   native->window->end();
   native->window->copy_label(description.title.c_str());

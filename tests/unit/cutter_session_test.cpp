@@ -123,6 +123,9 @@ TEST_F(CutterSessionTest, AClickProposesTheButtonAndSaveMakesItsRowFoundWhereItI
                      static_cast<int32_t>(button.height()));
   EXPECT_EQ(session_->RowState(ButtonPicture::kQuickJoin),
             "found at " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+  // The next picture is chosen for the next cut, the rectangle dropped.
+  EXPECT_EQ(session_->chosen(), FivePlayerPictures()[8]);
+  EXPECT_FALSE(session_->rectangle());
   const std::string note = session_->ClosingNote();
   EXPECT_NE(note.find("saved QuickJoinTemplate"), std::string::npos) << note;
   EXPECT_NE(note.find("yunfan --pictures " + testing_support::Utf8(folder_)), std::string::npos)
