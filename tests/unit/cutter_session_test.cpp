@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,7 +82,7 @@ class CutterSessionTest : public testing::Test {
 
   // Chooses the row of a picture as a person clicks it.
   void Choose(ButtonPicture picture) {
-    const auto mode = FivePlayerPictures();
+    const auto mode = CutterList(TableMode::kFivePlayer);
     for (int32_t index = 0; index < static_cast<int32_t>(mode.size()); ++index)
       if (mode[index] == picture)
         session_->Handle(Mouse(Kind::kPress, CutterLayout::Middle(session_->layout().row(index))));
@@ -124,7 +125,7 @@ TEST_F(CutterSessionTest, AClickProposesTheButtonAndSaveMakesItsRowFoundWhereItI
   EXPECT_EQ(session_->RowState(ButtonPicture::kQuickJoin),
             "found at " + std::to_string(centre.x) + " " + std::to_string(centre.y));
   // The next picture is chosen for the next cut, the rectangle dropped.
-  EXPECT_EQ(session_->chosen(), FivePlayerPictures()[8]);
+  EXPECT_EQ(session_->chosen(), CutterList(TableMode::kFivePlayer)[8]);
   EXPECT_FALSE(session_->rectangle());
   const std::string note = session_->ClosingNote();
   EXPECT_NE(note.find("saved QuickJoinTemplate"), std::string::npos) << note;
@@ -193,6 +194,20 @@ TEST_F(CutterSessionTest, TheCloseButtonClosesAndNothingElseDoes) {
   EXPECT_FALSE(session_->Handle(Key(CanvasKey::kEscape)));
   EXPECT_TRUE(session_->Handle(
       Mouse(Kind::kPress, CutterLayout::Middle(session_->layout().closeButton()))));
+}
+
+// Every picture is in the list once, the mode's first, so one run can cut
+// all fifteen.
+TEST(CutterListTest, ListsTheModesPicturesFirstThenEveryOther) {
+  for (const TableMode mode : {TableMode::kFivePlayer, TableMode::kTongbi}) {
+    const auto list = CutterList(mode);
+    const auto first = mode == TableMode::kTongbi ? TongbiPictures() : FivePlayerPictures();
+    ASSERT_EQ(list.size(), kButtonPictureCount);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), list.begin()));
+    std::vector<ButtonPicture> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  }
 }
 
 }  // namespace cutter_session_test
