@@ -67,20 +67,6 @@ bool OptionsInRange(const NearOptions& options) {
          });
 }
 
-// A pixel of the picture: `row` rows below its top, `column` right of its
-// left edge.
-struct PicturePixel {
-  int32_t row, column;
-  Colour colour;
-};
-
-// A stretched picture's pixels whose colour moves little from one phase to
-// another (in any channel) can be anchors: the walk looks for them within
-// the tolerance and that much more. The least of these limits that leaves
-// enough anchors is taken: a small picture with much detail has few pixels
-// that move by at most the first.
-constexpr std::array<int32_t, 4> kAnchorSpreadLimits = {8, 16, 32, 64};
-
 // One size of the picture, as the searches compare it: at a scale, each
 // sub-pixel phase of the stretched picture (StretchedPictures), all of one
 // size. A place's unlike pixels are those of its nearest phase.
@@ -93,10 +79,9 @@ struct Sized {
   // At each pixel, the most any phase's colour differs from the first's in a
   // channel; empty when there is one phase.
   std::vector<uint8_t> spread;
-  int32_t anchorSpreadLimit = 0;  // of the pixels that can be anchors
   // At each pixel, per channel, the least and the most of the colours alike
   // some phase's (the fourth byte 0 and 255): an image pixel outside is
-  // unlike every phase. Empty when there is one phase.
+  // unlike every phase.
   std::vector<Colour> alikeLeast, alikeMost;
   int64_t most = 0;  // MostUnlike of its pixels
 
@@ -106,17 +91,6 @@ struct Sized {
            static_cast<std::size_t>(x);
   }
   Colour at(int32_t x, int32_t y) const { return colours[IndexOf(x, y)]; }
-  bool Steady(int32_t x, int32_t y) const {
-    return spread.empty() || spread[IndexOf(x, y)] <= anchorSpreadLimit;
-  }
-  // How much wider than the tolerance the walk looks around its anchors'
-  // colours so that an anchor alike any phase's colour is seen.
-  int32_t AnchorSpread() const {
-    int32_t widest = 0;
-    for (std::size_t i = 0; i < spread.size(); ++i)
-      if (spread[i] <= anchorSpreadLimit) widest = std::max<int32_t>(widest, spread[i]);
-    return widest;
-  }
   template <typename OnPhase>
   void ForEachPhase(const OnPhase& onPhase) const {
     if (!onPhase(colours)) return;
@@ -175,17 +149,7 @@ Sized SizedOf(const BgraView& picture, int32_t percent, double sharePercent, int
     sized.otherPhases.push_back(std::move(colours));
   }
   sized.most = MostUnlike(sized.pixels(), sharePercent);
-  if (!sized.otherPhases.empty()) {
-    SpanPhases(sized, tolerance);
-    // Enough: a few times the most unlike, so that a few colours of them
-    // can be anchors.
-    for (const int32_t limit : kAnchorSpreadLimits) {
-      sized.anchorSpreadLimit = limit;
-      const auto steady =
-          std::ranges::count_if(sized.spread, [&](uint8_t s) { return s <= limit; });
-      if (steady >= 4 * (sized.most + 1)) break;
-    }
-  }
+  SpanPhases(sized, tolerance);
   return sized;
 }
 
@@ -258,7 +222,7 @@ class PlaceCompare {
   // as it could beat the nearest so far. Pixels unlike every phase are
   // counted first, once: most places have more than `stopAbove` of them.
   int64_t Unlike(int32_t x, int32_t y, int64_t stopAbove) const {
-    if (!sized_.alikeLeast.empty()) {
+    if (!sized_.otherPhases.empty()) {
       const int64_t unlikeAll = UnlikeEveryPhase(x, y, stopAbove);
       if (unlikeAll > stopAbove) return unlikeAll;
     }
@@ -425,38 +389,42 @@ struct AnchorBox {
   std::array<int32_t, 3> low{}, high{};  // inclusive, per channel (blue, green, red)
   struct Anchor {
     int32_t row, column;
-    Colour colour;
+    Colour least, most;  // the colours alike it
   };
-  std::vector<Anchor> anchors;  // in the order of their colours
-  // The anchors' colours, each once: a pixel found is compared with each
-  // and votes for the anchors of the colours it is alike.
+  std::vector<Anchor> anchors;  // in the order of their alike colours
+  // The anchors' alike colours, each once: a pixel found is compared with
+  // each and votes for the anchors of those it lies in.
   struct Shade {
-    Colour colour;
+    Colour least, most;
     std::size_t first, end;  // its anchors
   };
   std::vector<Shade> shades;
-  std::vector<Colour> shadeColours;  // the shades' colours alone, for the vector code
+  // The shades' least and most alike colours alone, for the vector code.
+  std::vector<Colour> shadeLeast, shadeMost;
 
-  // The box drawn tight around the anchors' colours, and their shades.
-  void Tighten(int32_t tolerance) {
-    std::ranges::sort(anchors, {}, &Anchor::colour);
+  // The box drawn tight around the anchors' alike colours, and their shades.
+  void Tighten() {
+    std::ranges::sort(anchors, [](const Anchor& a, const Anchor& b) {
+      return a.least != b.least ? a.least < b.least : a.most < b.most;
+    });
     for (int32_t i = 0; i < 3; ++i) {
       low[i] = 255;
       high[i] = 0;
     }
     for (std::size_t a = 0; a < anchors.size(); ++a) {
-      const Colour colour = anchors[a].colour;
-      if (shades.empty() || shades.back().colour != colour) shades.push_back({colour, a, a});
+      const Anchor& anchor = anchors[a];
+      if (shades.empty() || shades.back().least != anchor.least ||
+          shades.back().most != anchor.most)
+        shades.push_back({anchor.least, anchor.most, a, a});
       shades.back().end = a + 1;
       for (int32_t i = 0; i < 3; ++i) {
-        low[i] = std::min(low[i], Channel(colour, i));
-        high[i] = std::max(high[i], Channel(colour, i));
+        low[i] = std::min(low[i], Channel(anchor.least, i));
+        high[i] = std::max(high[i], Channel(anchor.most, i));
       }
     }
-    for (const Shade& shade : shades) shadeColours.push_back(shade.colour);
-    for (int32_t i = 0; i < 3; ++i) {
-      low[i] = std::max(0, low[i] - tolerance);
-      high[i] = std::min(255, high[i] + tolerance);
+    for (const Shade& shade : shades) {
+      shadeLeast.push_back(shade.least);
+      shadeMost.push_back(shade.most);
     }
   }
 
@@ -466,6 +434,12 @@ struct AnchorBox {
     return true;
   }
 };
+
+bool Within(Colour c, Colour least, Colour most) {
+  for (int32_t i = 0; i < 3; ++i)
+    if (Channel(c, i) < Channel(least, i) || Channel(c, i) > Channel(most, i)) return false;
+  return true;
+}
 
 // The anchors grouped in at most this many boxes, and at most this many
 // anchors: votes are counted in 16 bits.
@@ -490,48 +464,66 @@ struct ColourCube {
 // The picture's pixels split into cubes; what the anchors are chosen from,
 // kept with the picture.
 struct CubeSplit {
-  using Pixel = PicturePixel;
-  std::vector<Pixel> pixels;  // cube by cube, each cube's in the order of their colours
+  int32_t width = 0;             // of the picture
+  std::vector<uint32_t> pixels;  // cube by cube, each cube's in the order of their colours
   std::vector<ColourCube> cubes;
+
+  int32_t RowOf(uint32_t i) const { return static_cast<int32_t>(pixels[i] / width); }
+  int32_t ColumnOf(uint32_t i) const { return static_cast<int32_t>(pixels[i] % width); }
 };
 
-CubeSplit SplitIntoCubes(const Sized& sized, int32_t tolerance, int32_t side) {
+// The picture's pixels whose colour moves by at most `spreadAtMost` between
+// phases, by the cube of their colour.
+CubeSplit SplitIntoCubes(const Sized& sized, int32_t side, int32_t spreadAtMost) {
   const int32_t perAxis = 256 / side;
   const auto cubeOf = [&](Colour c) {
     return (Channel(c, 0) / side * perAxis + Channel(c, 1) / side) * perAxis + Channel(c, 2) / side;
   };
   CubeSplit split;
+  split.width = sized.width;
   split.pixels.reserve(sized.colours.size());
-  for (int32_t y = 0; y < sized.height; ++y)
-    for (int32_t x = 0; x < sized.width; ++x)
-      if (sized.Steady(x, y)) split.pixels.push_back({y, x, sized.at(x, y)});
-  std::ranges::stable_sort(split.pixels, [&](const CubeSplit::Pixel& a, const CubeSplit::Pixel& b) {
-    const int32_t ca = cubeOf(a.colour), cb = cubeOf(b.colour);
-    return ca != cb ? ca < cb : a.colour < b.colour;
+  for (std::size_t i = 0; i < sized.colours.size(); ++i)
+    if (sized.spread.empty() || sized.spread[i] <= spreadAtMost)
+      split.pixels.push_back(static_cast<uint32_t>(i));
+  std::ranges::stable_sort(split.pixels, [&](uint32_t a, uint32_t b) {
+    const Colour ca = sized.colours[a], cb = sized.colours[b];
+    const int32_t ka = cubeOf(ca), kb = cubeOf(cb);
+    return ka != kb ? ka < kb : ca < cb;
   });
   for (std::size_t i = 0; i < split.pixels.size();) {
-    const int32_t index = cubeOf(split.pixels[i].colour);
     ColourCube& cube = split.cubes.emplace_back();
-    const int32_t at[3] = {index / (perAxis * perAxis), index / perAxis % perAxis, index % perAxis};
-    for (std::size_t a = 0; a < 3; ++a) {
-      cube.alikeLow[a] = std::max(0, at[a] * side - tolerance);
-      cube.alikeHigh[a] = std::min(255, at[a] * side + side - 1 + tolerance);
-    }
+    cube.alikeLow = {255, 255, 255};
+    cube.alikeHigh = {0, 0, 0};
     cube.first = static_cast<uint32_t>(i);
-    while (i < split.pixels.size() && cubeOf(split.pixels[i].colour) == index) ++i;
+    const int32_t key = cubeOf(sized.colours[split.pixels[i]]);
+    for (; i < split.pixels.size() && cubeOf(sized.colours[split.pixels[i]]) == key; ++i) {
+      const std::size_t at = split.pixels[i];
+      // What the box of any colour of the cube would hold: the sample is too
+      // small to rate a box tighter than its cubes.
+      for (int32_t a = 0; a < 3; ++a) {
+        const int32_t intoCube = Channel(sized.colours[at], a) % side;
+        const auto c = static_cast<std::size_t>(a);
+        cube.alikeLow[c] =
+            std::min(cube.alikeLow[c], std::max(0, Channel(sized.alikeLeast[at], a) - intoCube));
+        cube.alikeHigh[c] =
+            std::max(cube.alikeHigh[c],
+                     std::min(255, Channel(sized.alikeMost[at], a) + side - 1 - intoCube));
+      }
+    }
     cube.end = static_cast<uint32_t>(i);
   }
   return split;
 }
 
-AnchorBox BoxOf(const CubeSplit& split, const ColourCube& cube, int32_t tolerance) {
+AnchorBox BoxOf(const Sized& sized, const CubeSplit& split, const ColourCube& cube) {
   AnchorBox box;
   box.anchors.reserve(static_cast<std::size_t>(cube.pixels()));
   for (uint32_t i = cube.first; i < cube.end; ++i) {
-    const CubeSplit::Pixel& pixel = split.pixels[i];
-    box.anchors.push_back({pixel.row, pixel.column, pixel.colour});
+    const uint32_t at = split.pixels[i];
+    box.anchors.push_back(
+        {split.RowOf(i), split.ColumnOf(i), sized.alikeLeast[at], sized.alikeMost[at]});
   }
-  box.Tighten(tolerance);
+  box.Tighten();
   return box;
 }
 
@@ -558,7 +550,7 @@ struct RatedCube {
     if (ofRows.empty()) {
       std::vector<int64_t> onRow(static_cast<std::size_t>(height));
       for (uint32_t i = cube->first; i < cube->end; ++i)
-        ++onRow[static_cast<std::size_t>(split.pixels[i].row)];
+        ++onRow[static_cast<std::size_t>(split.RowOf(i))];
       ofRows.assign(kMostRowStep * (kMostRowStep + 1) / 2, 0);
       for (int32_t s = 1; s <= kMostRowStep; ++s)
         for (int32_t y = 0; y < height; ++y)
@@ -608,20 +600,20 @@ CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, in
 }
 
 // One size of the picture and the cubes its anchors are chosen from, 16 and
-// 32 values a side.
+// 32 values a side; stretched, also of only the pixels that move little
+// between phases, whose alike colours are fewer.
 struct PreparedSize {
   Sized sized;
-  // The tolerance the walk looks around the anchors' colours with: the
-  // search's, widened by how far the anchors move between phases.
-  int32_t anchorTolerance = 0;
-  std::array<CubeSplit, 2> splits;
+  std::vector<CubeSplit> splits;
 };
 
-PreparedSize PreparedSizeOf(Sized sized, int32_t tolerance) {
-  const int32_t anchorTolerance = std::min(kMostNearTolerance, tolerance + sized.AnchorSpread());
-  PreparedSize size{std::move(sized), anchorTolerance, {}};
-  size.splits[0] = SplitIntoCubes(size.sized, anchorTolerance, 16);
-  size.splits[1] = SplitIntoCubes(size.sized, anchorTolerance, 32);
+PreparedSize PreparedSizeOf(Sized sized) {
+  PreparedSize size{std::move(sized), {}};
+  const std::vector<int32_t> spreads =
+      size.sized.spread.empty() ? std::vector<int32_t>{255} : std::vector<int32_t>{8, 32, 255};
+  for (const int32_t spread : spreads)
+    for (const int32_t side : {16, 32})
+      size.splits.push_back(SplitIntoCubes(size.sized, side, spread));
   return size;
 }
 
@@ -654,7 +646,7 @@ AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample) {
       plan.anchorsOfRows = choice.anchorsOfRows;
       plan.cost = choice.cost;
       for (const std::size_t c : choice.taken)
-        plan.boxes.push_back(BoxOf(split, *rated[c].cube, size.anchorTolerance));
+        plan.boxes.push_back(BoxOf(sized, split, *rated[c].cube));
       best = std::move(plan);
     }
   }
@@ -802,7 +794,6 @@ class SizedSearch {
               const AnchorPlan& plan)
       : image_(image),
         sized_(size.sized),
-        anchorTolerance_(size.anchorTolerance),
         compare_(image, size.sized, tolerance),
         placesWide_(image.width - size.sized.width + 1),
         placeRows_(image.height - size.sized.height + 1),
@@ -898,19 +889,18 @@ class SizedSearch {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i seen = _mm_set1_epi32(static_cast<int32_t>(colour));
-    const __m128i over = _mm_set1_epi32(
-        static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(anchorTolerance_ * 0x10101)));
-    for (; i + 4 <= box.shadeColours.size(); i += 4) {
-      const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeColours[i]));
-      const __m128i apart = _mm_or_si128(_mm_subs_epu8(seen, drawn), _mm_subs_epu8(drawn, seen));
-      auto alike = static_cast<uint32_t>(_mm_movemask_ps(
-          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_subs_epu8(apart, over), _mm_setzero_si128()))));
+    for (; i + 4 <= box.shades.size(); i += 4) {
+      const __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeLeast[i]));
+      const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeMost[i]));
+      const __m128i outside = _mm_or_si128(_mm_subs_epu8(least, seen), _mm_subs_epu8(seen, most));
+      auto alike = static_cast<uint32_t>(
+          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outside, _mm_setzero_si128()))));
       for (; alike != 0; alike &= alike - 1)
         onShade(box.shades[i + static_cast<std::size_t>(std::countr_zero(alike))]);
     }
 #endif
     for (; i < box.shades.size(); ++i)
-      if (Alike(colour, box.shadeColours[i], anchorTolerance_)) onShade(box.shades[i]);
+      if (Within(colour, box.shadeLeast[i], box.shadeMost[i])) onShade(box.shades[i]);
   }
 
   // The pixels of the row that lie in any of the boxes.
@@ -934,7 +924,6 @@ class SizedSearch {
 
   const BgraView& image_;
   const Sized& sized_;
-  int32_t anchorTolerance_;
   PlaceCompare compare_;
   int32_t placesWide_;
   int32_t placeRows_;
@@ -1005,7 +994,7 @@ bool SizeFits(const BgraView& image, const Sized& sized) {
 // last image sample. What is kept is bounded by its bytes, the least
 // recently used going first; a picture too large for the whole bound is
 // prepared for its search alone.
-constexpr std::size_t kKeptNearBytesAtMost = std::size_t{8} << 20;
+constexpr std::size_t kKeptNearBytesAtMost = std::size_t{32} << 20;
 constexpr std::size_t kKeptNearPicturesAtMost = 128;
 
 struct PreparedPicture {
@@ -1057,8 +1046,7 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
     if (!prepared->refusal.empty()) break;
   }
   if (prepared->refusal.empty())
-    for (Sized& sized : sizes)
-      prepared->sizes.push_back(PreparedSizeOf(std::move(sized), options.tolerance));
+    for (Sized& sized : sizes) prepared->sizes.push_back(PreparedSizeOf(std::move(sized)));
   std::size_t bytes =
       sizeof(PreparedPicture) + prepared->bytes.capacity() + prepared->refusal.capacity();
   for (const PreparedSize& size : prepared->sizes) {
@@ -1068,8 +1056,8 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
     for (const std::vector<Colour>& phase : size.sized.otherPhases)
       bytes += sizeof phase + phase.capacity() * sizeof(Colour);
     for (const CubeSplit& split : size.splits)
-      bytes += split.pixels.capacity() * sizeof(CubeSplit::Pixel) +
-               split.cubes.capacity() * sizeof(ColourCube);
+      bytes +=
+          split.pixels.capacity() * sizeof(uint32_t) + split.cubes.capacity() * sizeof(ColourCube);
   }
   prepared->keptBytes = bytes;
   return prepared;
