@@ -14,8 +14,8 @@
 #
 #   release_files.sh RELEASE_BUILD MINGW_BUILD
 #
-# The release build must have built yunfan, yfvision and table-sim; the
-# mingw build yunfan and yfvision. Installing the .deb needs root (or sudo
+# The release build must have built yunfan, yfvision, table-sim and
+# yunfan_vision; the mingw build yunfan, yfvision and yunfan_vision. Installing the .deb needs root (or sudo
 # without a password). Every step has a time limit; the first failure ends
 # the run, showing that step's output.
 set -uo pipefail
