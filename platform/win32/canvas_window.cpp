@@ -54,6 +54,7 @@ struct CanvasWindow::Native {
   CanvasDescription description;
   HWND window = nullptr;
   BgraImage picture;
+  bool stale = true;
   bool pressed = false;
   bool closed = false;
 
@@ -80,6 +81,8 @@ struct CanvasWindow::Native {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     if (dc == nullptr) return;
+    if (stale && description.paint) picture = description.paint();
+    stale = false;
     if (!picture.empty()) {
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -101,7 +104,7 @@ struct CanvasWindow::Native {
         Paint();
         return 0;
       case WM_ERASEBKGND:
-        return picture.empty() ? DefWindowProcW(window, message, wParam, lParam) : 1;
+        return 1;  // the picture covers the client area
       case WM_LBUTTONDOWN:
         SetCapture(window);
         SetFocus(window);
@@ -205,9 +208,9 @@ CanvasWindow::CanvasWindow(std::unique_ptr<Native> native) : native_(std::move(n
 
 CanvasWindow::~CanvasWindow() { native_->Finish(); }
 
-void CanvasWindow::Show(BgraImage picture) {
-  if (picture.empty() || native_->window == nullptr) return;
-  native_->picture = std::move(picture);
+void CanvasWindow::Invalidate() {
+  if (native_->window == nullptr) return;
+  native_->stale = true;
   InvalidateRect(native_->window, nullptr, FALSE);
 }
 

@@ -62,16 +62,39 @@ class Canvas : public Fl_Double_Window {
   Canvas(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h) {}
 
   std::function<void(const CanvasInput&)> input;
+  std::function<BgraImage()> paint;
   std::vector<uint8_t> rgb;  // the picture shown, 3 bytes a pixel
   int pictureWidth = 0, pictureHeight = 0;
+  bool stale = true;  // the picture is to be asked for again
 
  protected:
   void draw() override {
+    if (stale && paint) Take(paint());
+    stale = false;
     if (pictureWidth > 0 && pictureHeight > 0)
       fl_draw_image(rgb.data(), 0, 0, pictureWidth, pictureHeight, 3);
     if (pictureWidth < w()) fl_rectf(pictureWidth, 0, w() - pictureWidth, h(), FL_BACKGROUND_COLOR);
     if (pictureHeight < h())
       fl_rectf(0, pictureHeight, w(), h() - pictureHeight, FL_BACKGROUND_COLOR);
+  }
+
+  void Take(const BgraImage& picture) {
+    pictureWidth = std::min(picture.width, w());
+    pictureHeight = std::min(picture.height, h());
+    if (picture.empty() || pictureWidth <= 0 || pictureHeight <= 0) {
+      pictureWidth = pictureHeight = 0;
+      return;
+    }
+    rgb.resize(std::size_t{3} * pictureWidth * pictureHeight);
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < pictureHeight; ++y) {
+      const uint8_t* row = picture.row(y);
+      for (int32_t x = 0; x < pictureWidth; ++x, out += 3) {
+        out[0] = row[4 * x + 2];
+        out[1] = row[4 * x + 1];
+        out[2] = row[4 * x];
+      }
+    }
   }
 
   int handle(int event) override {
@@ -180,6 +203,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(CanvasDescription description
   native->window->size_range(width, height, width, height);
   native->window->callback(Native::OnClose, native.get());
   native->window->input = std::move(description.input);
+  native->window->paint = std::move(description.paint);
   if (description.iconBgra.size() == kIconBytes) {
     std::vector<uchar> rgba(kIconBytes);
     for (std::size_t i = 0; i < kIconBytes; i += 4) {
@@ -211,22 +235,9 @@ CanvasWindow::CanvasWindow(std::unique_ptr<Native> native) : native_(std::move(n
 
 CanvasWindow::~CanvasWindow() { native_->Finish(); }
 
-void CanvasWindow::Show(BgraImage picture) {
-  Canvas& window = *native_->window;
-  if (picture.empty()) return;
-  window.pictureWidth = std::min(picture.width, window.w());
-  window.pictureHeight = std::min(picture.height, window.h());
-  window.rgb.resize(std::size_t{3} * window.pictureWidth * window.pictureHeight);
-  uint8_t* out = window.rgb.data();
-  for (int32_t y = 0; y < window.pictureHeight; ++y) {
-    const uint8_t* row = picture.row(y);
-    for (int32_t x = 0; x < window.pictureWidth; ++x, out += 3) {
-      out[0] = row[4 * x + 2];
-      out[1] = row[4 * x + 1];
-      out[2] = row[4 * x];
-    }
-  }
-  window.redraw();
+void CanvasWindow::Invalidate() {
+  native_->window->stale = true;
+  native_->window->redraw();
 }
 
 void CanvasWindow::RunMessageLoop() {
