@@ -2,7 +2,8 @@
 # The release files and the installed library as their users meet them, made
 # from builds that exist already:
 #   - the library installed from each build, and examples/find_and_click
-#     built against the installed tree only (CMake natively and with MinGW,
+#     (and the C one, examples/find_and_click_c, against the installed C
+#     interface) built against the installed tree only (CMake natively and with MinGW,
 #     pkg-config natively); natively it finds a picture in table-sim's window
 #     and its click lands on it; the Windows build runs under Wine;
 #   - scripts/package's files; the Linux wheel installed into a fresh venv
@@ -83,8 +84,21 @@ step example-pkg-config 180 sh -c "PKG_CONFIG_PATH='$work/native/lib/pkgconfig' 
   export PKG_CONFIG_PATH && c++ -std=c++20 -O1 '$src/examples/find_and_click/main.cpp' \
   -o '$work/find_and_click_pc' \$(pkg-config --cflags --libs yunfan)"
 
+# The C example against the installed C interface alone: its header and
+# shared library natively, its header and DLL (linked directly) with MinGW.
+step install-c-native 60 cmake --install "$release" --component shared-library --prefix "$work/c-native"
+step install-c-mingw 60 cmake --install "$mingw" --component shared-library --prefix "$work/c-mingw"
+c_example=$src/examples/find_and_click_c/find_and_click.c
+step example-c-native 120 sh -c "cc -std=c99 -O1 -Wall -Werror '$c_example' -I'$work/c-native/include' \
+  -L'$work/c-native/lib' -lyunfan-vision -Wl,-rpath,'$work/c-native/lib' -o '$work/find_and_click_c'"
+mkdir -p "$work/example-c-mingw"
+cp "$work/c-mingw/bin/yunfan-vision.dll" "$work/example-c-mingw/"
+step example-c-mingw 120 sh -c "x86_64-w64-mingw32-gcc-posix -std=c99 -O1 -Wall -Werror '$c_example' \
+  -I'$work/c-mingw/include' '$work/example-c-mingw/yunfan-vision.dll' -lshell32 \
+  -o '$work/example-c-mingw/find_and_click.exe'"
+
 # Natively: the picture found in table-sim's game frame and clicked there,
-# by both builds of the example; the gallery shows every picture and stays
+# by both builds of the example and by the C one; the gallery shows every picture and stays
 # as it is when clicked.
 "$release/app/yunfan" --export-pictures "$work/pictures" >/dev/null 2>&1 ||
   fail "yunfan --export-pictures"
@@ -93,12 +107,12 @@ cat >"$work/click.sh" <<SCRIPT
 table=\$!
 trap 'kill \$table 2>/dev/null' EXIT
 for _ in \$(seq 1 300); do grep -q '"event":"ready"' "$work/table.log" 2>/dev/null && break; sleep 0.1; done
-for program in "$work/example-native/find_and_click" "$work/find_and_click_pc"; do
+for program in "$work/example-native/find_and_click" "$work/find_and_click_pc" "$work/find_and_click_c"; do
   "\$program" qmzr3.14159265358979323846264338 "斗牛1百场 " HELLO 游戏框架 \
     "$work/pictures/QuickJoinTemplate.bmp" || exit 1
 done
 for _ in \$(seq 1 50); do
-  [ "\$(grep -c '"msg":"WM_LBUTTONUP".*"hit":"QuickJoinTemplate"' "$work/table.log")" -ge 2 ] && exit 0
+  [ "\$(grep -c '"msg":"WM_LBUTTONUP".*"hit":"QuickJoinTemplate"' "$work/table.log")" -ge 3 ] && exit 0
   sleep 0.1
 done
 echo "table-sim logged no click on the picture:"; grep '"event":"mouse"' "$work/table.log"
@@ -106,7 +120,7 @@ exit 1
 SCRIPT
 step example-clicks 90 "$src/scripts/own-display" bash "$work/click.sh"
 points=$(sort -u "$work/example-clicks.log")
-[ "$(wc -l <"$work/example-clicks.log")" = 2 ] && [[ "$points" =~ ^[0-9]+\ [0-9]+$ ]] ||
+[ "$(wc -l <"$work/example-clicks.log")" = 3 ] && [[ "$points" =~ ^[0-9]+\ [0-9]+$ ]] ||
   fail "find_and_click's points: $(cat "$work/example-clicks.log")"
 
 # --- the release files ----------------------------------------------------
@@ -162,10 +176,12 @@ yfvision $version
 cat >"$work/example-wine.sh" <<SCRIPT
 wine "$work/example-mingw/find_and_click.exe" NoSuchClass NoSuchTitle "Z:$picture"
 echo "exit \$?"
+wine "$work/example-c-mingw/find_and_click.exe" NoSuchClass NoSuchTitle "Z:$picture"
+echo "exit \$?"
 SCRIPT
 step example-under-wine 120 "$src/scripts/own-display" --wine bash "$work/example-wine.sh"
-grep -q "^find_and_click: no window of class 'NoSuchClass' titled 'NoSuchTitle'" \
-  "$work/example-under-wine.log" && grep -q "^exit 1" "$work/example-under-wine.log" ||
+[ "$(grep -c "^find_and_click: no window of class 'NoSuchClass' titled 'NoSuchTitle'" \
+  "$work/example-under-wine.log")" = 2 ] && [ "$(grep -c "^exit 1" "$work/example-under-wine.log")" = 2 ] ||
   fail "find_and_click.exe under Wine: $(cat "$work/example-under-wine.log")"
 
 echo "release_files: passed ($(cd "$work/out" && ls -l "$(basename "$zip")" "$(basename "$deb")" |
