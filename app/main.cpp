@@ -77,24 +77,29 @@ std::filesystem::path PathOf(const std::string& utf8) {
 int ParseCommandLine(const std::vector<std::string>& arguments, Options& options) {
   CLI::App parser("云帆桌伴: plays card tables in the game client while its window is open.",
                   "yunfan");
-  parser
-      .add_option("--log", options.logPath,
-                  "append what each pass does to FILE: the table found, every search's "
-                  "result, every click and why a click failed, and what is wrong with the "
-                  "table's image when the bot is blind")
-      ->option_text("FILE");
+  CLI::Option* logOption =
+      parser
+          .add_option("--log", options.logPath,
+                      "append what each pass does to FILE: the table found, every search's "
+                      "result, every click and why a click failed, and what is wrong with the "
+                      "table's image when the bot is blind")
+          ->option_text("FILE");
   CLI::Option* checkFlag =
       parser.add_flag("--check", options.check,
                       "without the window: find the table, take one image of it and look for every "
                       "picture of the mode in it; print where each was found or came nearest, and "
                       "write check.png and check.txt");
-  parser
-      .add_flag("--cut", options.cut,
-                "open the cutter: a window showing the table's image, refreshed every "
-                "second, where you cut each picture of the mode by dragging over its button "
-                "(or clicking inside it) and save it into --pictures DIR (default: "
-                "pictures); it never clicks the table")
-      ->excludes(checkFlag);
+  // The cutter plays nothing: what only a playing bot reads is refused
+  // beside it rather than ignored.
+  CLI::Option* cutFlag =
+      parser
+          .add_flag("--cut", options.cut,
+                    "open the cutter: a window showing the table's image, refreshed every "
+                    "second, where you cut each picture of the mode by dragging over its button "
+                    "(or clicking inside it) and save it into --pictures DIR (default: "
+                    "pictures); it never clicks the table")
+          ->excludes(checkFlag)
+          ->excludes(logOption);
   // An option that only --check or --cut reads would be ignored silently
   // without one of them; CLI11 needs no option of two, so that is checked
   // after parsing.
@@ -131,6 +136,7 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
                       "click marked, a line of DIR/trace.jsonl and DIR/index.html for a browser. "
                       "DIR must be new, empty or one an earlier --trace wrote")
           ->option_text("DIR");
+  cutFlag->excludes(traceOption);
   parser
       .add_option("--trace-keep", options.traceKeep,
                   "how many passes' pictures --trace keeps: 1 to " +
