@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "app/cutter_layout.h"
 #include "app/table_check.h"
 #include "bot/button_pictures.h"
+#include "bot/near_look.h"
+#include "bot/near_options.h"
 #include "bot/picture_check.h"
 #include "core/bgra_image.h"
 #include "core/geometry.h"
@@ -29,6 +32,9 @@ class CutterSession {
     TableMode mode = TableMode::kFivePlayer;
     std::filesystem::path directory;  // where Save writes
     ButtonPictures pictures;          // the carried ones with DIR's in place of some
+    // With near options: a picture the exact search misses is looked for
+    // near, as a pass with them would, and its row says found near.
+    std::optional<NearPlay> near;
     int32_t viewWidth = 800, viewHeight = 600;
   };
   // Each picture saved, in the order saved (a picture saved twice once).
@@ -81,7 +87,10 @@ class CutterSession {
   Setup setup_;
   CutterLayout layout_;
   std::vector<ButtonPicture> mode_;
-  std::vector<BgraImage> decoded_;  // by ButtonPicture, for the thumbnails
+  void DecodePictures();
+
+  std::vector<BgraImage> decoded_;      // by ButtonPicture, for the thumbnails
+  std::unique_ptr<NearLook> nearLook_;  // made from decoded_, with near options
   BgraImage shown_;
   std::string health_;
   std::vector<PictureCheck> checks_;  // in the order of mode_

@@ -97,7 +97,8 @@ int ParseCommandLine(const std::vector<std::string>& arguments, Options& options
                     "open the cutter: a window showing the table's image, refreshed every "
                     "second, where you cut each picture of the mode by dragging over its button "
                     "(or clicking inside it) and save it into --pictures DIR (default: "
-                    "pictures); it never clicks the table")
+                    "pictures); with --tolerance a picture is also said found near; it never "
+                    "clicks the table")
           ->excludes(checkFlag)
           ->excludes(logOption);
   // An option that only --check or --cut reads would be ignored silently
@@ -276,12 +277,14 @@ int RunCheck(const Options& options, const yunfan::ButtonPictures& pictures,
   return yunfan::RunTableCheck(pictures, check, std::cout, std::cerr);
 }
 
-int RunCut(const Options& options, yunfan::ButtonPictures pictures) {
+int RunCut(const Options& options, yunfan::ButtonPictures pictures,
+           const yunfan::NearLook* nearLook) {
   yunfan::CutterOptions cut{
       .mode =
           options.mode == "tongbi" ? yunfan::TableMode::kTongbi : yunfan::TableMode::kFivePlayer,
       .directory = PathOf(PicturesFolder(options)),
       .fromWindow = options.fromWindow,
+      .near = nearLook ? std::optional(nearLook->play()) : std::nullopt,
   };
   return yunfan::RunCutter(std::move(pictures), cut, std::cout, std::cerr);
 }
@@ -319,7 +322,7 @@ int main(int argc, char** argv) {
       if (!nearLook) return kBadArguments;
     }
     if (options.check) return RunCheck(options, *pictures, nearLook.get(), *decoded);
-    if (options.cut) return RunCut(options, std::move(*pictures));
+    if (options.cut) return RunCut(options, std::move(*pictures), nearLook.get());
     const std::optional<int32_t> tick = TickMilliseconds();
     if (!tick) {
       std::cerr << "yunfan: " << kSoakTickVariable << ": expected milliseconds from "

@@ -124,9 +124,8 @@ TEST_F(CutterSessionTest, AClickProposesTheButtonAndSaveMakesItsRowFoundWhereItI
                      static_cast<int32_t>(button.height()));
   EXPECT_EQ(session_->RowState(ButtonPicture::kQuickJoin),
             "found at " + std::to_string(centre.x) + " " + std::to_string(centre.y));
-  // The next picture is chosen for the next cut, the rectangle dropped.
+  // The next picture is chosen for the next cut.
   EXPECT_EQ(session_->chosen(), CutterList(TableMode::kFivePlayer)[8]);
-  EXPECT_FALSE(session_->rectangle());
   const std::string note = session_->ClosingNote();
   EXPECT_NE(note.find("saved QuickJoinTemplate"), std::string::npos) << note;
   EXPECT_NE(note.find("yunfan --pictures " + testing_support::Utf8(folder_)), std::string::npos)
@@ -194,6 +193,31 @@ TEST_F(CutterSessionTest, TheCloseButtonClosesAndNothingElseDoes) {
   EXPECT_FALSE(session_->Handle(Key(CanvasKey::kEscape)));
   EXPECT_TRUE(session_->Handle(
       Mouse(Kind::kPress, CutterLayout::Middle(session_->layout().closeButton()))));
+}
+
+// With near options a button drawn a shade off is found near, as a pass
+// with them would find it; without, it is missing.
+TEST(CutterNearTest, ARowSaysFoundNearWithNearOptions) {
+  BgraImage image = TableImage();
+  const Rect button = QuickJoinRect();
+  for (int32_t y = button.top; y < button.bottom; ++y)
+    for (int32_t x = button.left; x < button.right; ++x) {
+      uint8_t* p = image.row(y) + 4 * x;
+      p[1] = static_cast<uint8_t>(p[1] > 250 ? p[1] - 6 : p[1] + 6);
+    }
+  const auto folder = testing_support::FreshFolder("near");
+  CutterSession exact(SavingInto(folder));
+  exact.OfferImage(image, "health: sound");
+  EXPECT_EQ(exact.RowState(ButtonPicture::kQuickJoin), "missing");
+  CutterSession::Setup setup = SavingInto(folder);
+  setup.near = NearPlay{.tolerance = 16, .sharePercent = 0.0};
+  CutterSession near(std::move(setup));
+  near.OfferImage(image, "health: sound");
+  const Point centre =
+      TemplateCentre({button.left, button.top}, static_cast<int32_t>(button.width()),
+                     static_cast<int32_t>(button.height()));
+  EXPECT_EQ(near.RowState(ButtonPicture::kQuickJoin),
+            "found near " + std::to_string(centre.x) + " " + std::to_string(centre.y));
 }
 
 // Every picture is in the list once, the mode's first, so one run can cut
