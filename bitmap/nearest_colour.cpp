@@ -141,6 +141,94 @@ int CutFor(int axis, int first, int end) {
   return middle;
 }
 
+// How the pixels of one layout are read: `kStep` bytes a pixel, blue or red
+// first. A reader never touches a byte past a pixel's colour bytes, so the
+// last pixel of a caller's row is read safely whatever its layout.
+template <int kStep, bool kRedFirst>
+struct PixelReader {
+  static constexpr int kBytesPerPixel = kStep;
+
+  static Colour One(const uint8_t* pixel) {
+    return kRedFirst ? MakeColour(pixel[2], pixel[1], pixel[0]) : BgraPixel::At(pixel);
+  }
+
+#if defined(__SSE2__) || defined(_M_X64)
+  // The bytes of four pixels as they lie, for comparing with a run of one
+  // colour: a run is found in the lanes of kRunLanes; other lanes are 0.
+  static constexpr int kRunLanes = kStep == 4 ? 0xFFFF : 0x0FFF;
+
+  static __m128i Bytes(const uint8_t* pixels) {
+    if constexpr (kStep == 4) {
+      return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
+                           _mm_set1_epi32(kColourMask));
+    } else {
+      uint32_t last;  // bytes 8 to 11; nothing further is read
+      std::memcpy(&last, pixels + 8, 4);
+      return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)),
+                                _mm_cvtsi32_si128(static_cast<int>(last)));
+    }
+  }
+
+  // Four pixels of the colour whose bytes are `word` as Bytes gives them.
+  static __m128i RunOf(uint32_t word) {
+    if constexpr (kStep == 4) {
+      return _mm_set1_epi32(static_cast<int>(word));
+    } else {
+      const uint64_t colour = word;
+      const uint64_t low = colour | colour << 24 | colour << 48;  // bytes 0 to 7
+      const uint64_t high = (colour >> 16 | colour << 8) & 0xFFFFFFFF;
+      return _mm_set_epi64x(static_cast<int64_t>(high), static_cast<int64_t>(low));
+    }
+  }
+
+  static __m128i Run(const uint8_t* pixel) {
+    return RunOf(pixel[0] | pixel[1] << 8 | pixel[2] << 16);
+  }
+
+  // The run of the last of four pixels, from their Bytes and Words.
+  static __m128i RunOfLast(__m128i bytes, __m128i words) {
+    if constexpr (kStep == 4) {
+      return _mm_shuffle_epi32(bytes, 0xFF);
+    } else {
+      return RunOf(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 12))));
+    }
+  }
+
+  // Bytes as four words of a pixel each, in the pixels' channel order, the
+  // fourth byte 0.
+  static __m128i Words(__m128i bytes) {
+    if constexpr (kStep == 4) {
+      return bytes;
+    } else {
+      // Pixel k is at byte 3k: shifted to the front, its word is the first.
+      const __m128i words = _mm_unpacklo_epi64(
+          _mm_unpacklo_epi32(bytes, _mm_srli_si128(bytes, 3)),
+          _mm_unpacklo_epi32(_mm_srli_si128(bytes, 6), _mm_srli_si128(bytes, 9)));
+      return _mm_and_si128(words, _mm_set1_epi32(kColourMask));
+    }
+  }
+
+  // CellOfColour of each word, the steps taken on all four at once: each
+  // byte's run of values first, then the three put together as the
+  // channels' order says.
+  static __m128i Cells(__m128i words) {
+    constexpr int kAxisMask = kCellsPerAxis - 1;
+    const __m128i axes =
+        _mm_and_si128(_mm_srli_epi16(_mm_subs_epu8(words, _mm_set1_epi32(0x010101)), kCellShift),
+                      _mm_set1_epi8(static_cast<char>(kAxisMask)));
+    const __m128i green =
+        _mm_and_si128(_mm_srli_epi32(axes, 8 - kAxisBits), _mm_set1_epi32(kAxisMask << kAxisBits));
+    const __m128i blueFirst = kRedFirst ? _mm_srli_epi32(axes, 16) : axes;
+    const __m128i redLast =
+        kRedFirst ? _mm_slli_epi32(axes, 2 * kAxisBits) : _mm_srli_epi32(axes, 16 - 2 * kAxisBits);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(blueFirst, _mm_set1_epi32(kAxisMask)), green),
+                        _mm_and_si128(redLast, _mm_set1_epi32(kAxisMask << 2 * kAxisBits)));
+  }
+#endif
+};
+
+using BgraReader = PixelReader<4, false>;
+
 class Palette256Lookup {
  public:
   Palette256Lookup() : table_(Palette256().data()) { Build(); }
@@ -148,17 +236,20 @@ class Palette256Lookup {
   uint8_t Find(Colour colour) const { return Resolve(cells_[CellOfColour(colour)], colour); }
 
   // Screen rows are mostly runs of one colour, and a pixel that repeats the
-  // one before it costs next to nothing.
-  void FindRow(const uint8_t* bgra, std::size_t count, uint8_t* indices) const {
+  // one before it costs next to nothing. Every layout is read by the same
+  // steps, its reader alone telling where a pixel's colour lies.
+  template <typename Reader>
+  void FindRow(const uint8_t* pixels, std::size_t count, uint8_t* indices) const {
     if (count == 0) return;
-    Colour last = BgraPixel::At(bgra);
+    constexpr int kStep = Reader::kBytesPerPixel;
+    Colour last = Reader::One(pixels);
     uint8_t lastIndex = Find(last);
     std::size_t done = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    done = FindGroupsOfFour(bgra, count, indices, last, lastIndex);
+    done = FindGroupsOfFour<Reader>(pixels, count, indices, last, lastIndex);
 #endif
     for (std::size_t i = done; i < count; ++i) {
-      const Colour colour = BgraPixel::At(bgra + 4 * i);
+      const Colour colour = Reader::One(pixels + kStep * i);
       if (colour != last) {
         last = colour;
         lastIndex = Find(colour);
@@ -177,43 +268,36 @@ class Palette256Lookup {
 #if defined(__SSE2__) || defined(_M_X64)
   // Four pixels at a time: one comparison finds four repeats of the last
   // colour; otherwise the four cell indices come out of a few vector
-  // operations (the same steps as CellOfColour) and only the cell words are
-  // read one by one. Returns how many pixels it did, a multiple of four.
-  std::size_t FindGroupsOfFour(const uint8_t* bgra, std::size_t count, uint8_t* indices,
+  // operations and only the cell words are read one by one. Returns how many
+  // pixels it did, a multiple of four.
+  template <typename Reader>
+  std::size_t FindGroupsOfFour(const uint8_t* pixels, std::size_t count, uint8_t* indices,
                                Colour& last, uint8_t& lastIndex) const {
-    constexpr uint32_t kAxisMask = kCellsPerAxis - 1;
-    const __m128i colourMask = _mm_set1_epi32(kColourMask);
-    const __m128i ones = _mm_set1_epi32(0x010101);
-    const __m128i axisMask = _mm_set1_epi8(static_cast<char>(kAxisMask));
-    const __m128i greenMask = _mm_set1_epi32(kAxisMask << kAxisBits);
-    const __m128i redMask = _mm_set1_epi32(kAxisMask << 2 * kAxisBits);
-    __m128i lastColours = _mm_set1_epi32(static_cast<int>(last.value));
+    constexpr int kStep = Reader::kBytesPerPixel;
+    // The caller's last colour is that of the first pixel.
+    __m128i run = Reader::Run(pixels);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-      const __m128i colours = _mm_and_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra + 4 * i)), colourMask);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(colours, lastColours)) != 0xFFFF) {
-        const __m128i axes =
-            _mm_and_si128(_mm_srli_epi16(_mm_subs_epu8(colours, ones), kCellShift), axisMask);
-        const __m128i cells = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(axes, _mm_set1_epi32(kAxisMask)),
-                         _mm_and_si128(_mm_srli_epi32(axes, 8 - kAxisBits), greenMask)),
-            _mm_and_si128(_mm_srli_epi32(axes, 16 - 2 * kAxisBits), redMask));
-        std::array<uint16_t, 4> words = {
-            cells_[_mm_extract_epi16(cells, 0)], cells_[_mm_extract_epi16(cells, 2)],
-            cells_[_mm_extract_epi16(cells, 4)], cells_[_mm_extract_epi16(cells, 6)]};
-        if (((words[0] | words[1] | words[2] | words[3]) & kListFlag) != 0) {
-          for (std::size_t k = 0; k < 4; ++k)
-            words[k] = Resolve(words[k], BgraPixel::At(bgra + 4 * (i + k)));
-        }
-        for (std::size_t k = 0; k < 4; ++k) indices[i + k] = static_cast<uint8_t>(words[k]);
-        lastColours = _mm_shuffle_epi32(colours, 0xFF);
-        lastIndex = indices[i + 3];
-      } else {
+      const uint8_t* group = pixels + kStep * i;
+      const __m128i bytes = Reader::Bytes(group);
+      const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, run)) & Reader::kRunLanes;
+      if (same == Reader::kRunLanes) {
         std::memset(indices + i, lastIndex, 4);
+        continue;
       }
+      const __m128i words4 = Reader::Words(bytes);
+      const __m128i cells = Reader::Cells(words4);
+      std::array<uint16_t, 4> words = {
+          cells_[_mm_extract_epi16(cells, 0)], cells_[_mm_extract_epi16(cells, 2)],
+          cells_[_mm_extract_epi16(cells, 4)], cells_[_mm_extract_epi16(cells, 6)]};
+      if (((words[0] | words[1] | words[2] | words[3]) & kListFlag) != 0) {
+        for (int k = 0; k < 4; ++k) words[k] = Resolve(words[k], Reader::One(group + kStep * k));
+      }
+      for (std::size_t k = 0; k < 4; ++k) indices[i + k] = static_cast<uint8_t>(words[k]);
+      run = Reader::RunOfLast(bytes, words4);
+      lastIndex = indices[i + 3];
     }
-    last = Colour(static_cast<uint32_t>(_mm_cvtsi128_si32(lastColours)));
+    if (i > 0) last = Reader::One(pixels + kStep * (i - 1));
     return i;
   }
 #endif
@@ -373,7 +457,23 @@ uint8_t NearestPalette256Index(uint8_t blue, uint8_t green, uint8_t red) {
 
 void NearestPalette256Indices(std::span<const uint8_t> bgraPixels, std::span<uint8_t> indices) {
   const std::size_t count = std::min(bgraPixels.size() / 4, indices.size());
-  SharedPalette256Lookup().FindRow(bgraPixels.data(), count, indices.data());
+  SharedPalette256Lookup().FindRow<BgraReader>(bgraPixels.data(), count, indices.data());
+}
+
+void NearestPalette256Indices(std::span<const uint8_t> pixels, PixelLayout layout,
+                              std::span<uint8_t> indices) {
+  const int step = layout.bytesPerPixel == 3 ? 3 : 4;
+  const std::size_t count = std::min(pixels.size() / step, indices.size());
+  const Palette256Lookup& lookup = SharedPalette256Lookup();
+  if (step == 3 && layout.redFirst) {
+    lookup.FindRow<PixelReader<3, true>>(pixels.data(), count, indices.data());
+  } else if (step == 3) {
+    lookup.FindRow<PixelReader<3, false>>(pixels.data(), count, indices.data());
+  } else if (layout.redFirst) {
+    lookup.FindRow<PixelReader<4, true>>(pixels.data(), count, indices.data());
+  } else {
+    lookup.FindRow<BgraReader>(pixels.data(), count, indices.data());
+  }
 }
 
 uint8_t NearestIndexByScan(std::span<const uint8_t> colourTable, uint8_t blue, uint8_t green,

@@ -27,6 +27,19 @@ inline uint8_t NearestPalette256Index(ColourRef colour) {
 // costs far less than one call per pixel.
 void NearestPalette256Indices(std::span<const uint8_t> bgraPixels, std::span<uint8_t> indices);
 
+// How a row's pixels lie: 3 or 4 bytes each, blue or red first (any fourth
+// byte unused).
+struct PixelLayout {
+  int bytesPerPixel = 4;
+  bool redFirst = false;
+};
+
+// NearestPalette256Indices for pixels of any layout, read where they lie:
+// the same index as the BGRA form of each pixel gets, without making that
+// form. Reads no byte past the last whole pixel of `pixels`.
+void NearestPalette256Indices(std::span<const uint8_t> pixels, PixelLayout layout,
+                              std::span<uint8_t> indices);
+
 // The same rule over any table of 4-byte entries (blue, green, red, 0) by a
 // plain scan; for the small 2- and 16-entry tables and as the reference. Only
 // the first 256 entries count; an empty table gives 0.

@@ -197,5 +197,52 @@ TEST(NearestPalette256IndicesTest, GivesTheSingleColourAnswerForEveryPixel) {
   }
 }
 
-}  // namespace
+// The same pixels in each layout give the indices their BGRA form gives:
+// runs of repeats and fresh colours (some near the system colours, whose
+// cells hold lists), counts that end inside a group of four, and rows held
+// in storage of exactly their size so that a read past the last pixel is
+// caught by the sanitizers.
+TEST(NearestPalette256IndicesTest, EveryLayoutGivesTheIndicesOfItsBgraForm) {
+  struct Layout {
+    const char* name;
+    int bytesPerPixel;
+    bool redFirst;
+  };
+  const Layout layouts[] = {
+      {"BGR", 3, false}, {"RGB", 3, true}, {"BGRA", 4, false}, {"RGBA", 4, true}};
+  std::mt19937 random(11);
+  for (const std::size_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 257u}) {
+    std::vector<uint8_t> bgra(4 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool repeat = i > 0 && random() % 3 == 0;
+      const bool nearSystem = random() % 4 == 0;
+      for (int c = 0; c < 3; ++c) {
+        bgra[4 * i + c] = repeat       ? bgra[4 * i - 4 + c]
+                          : nearSystem ? static_cast<uint8_t>(0xC0 + random() % 0x40)
+                                       : static_cast<uint8_t>(random());
+      }
+      bgra[4 * i + 3] = static_cast<uint8_t>(random());
+    }
+    std::vector<uint8_t> expected(count);
+    NearestPalette256Indices(bgra, expected);
+    for (const Layout& layout : layouts) {
+      const auto step = static_cast<std::size_t>(layout.bytesPerPixel);
+      std::vector<uint8_t> pixels(step * count);
+      for (std::size_t i = 0; i < count; ++i) {
+        pixels[step * i] = bgra[4 * i + (layout.redFirst ? 2 : 0)];
+        pixels[step * i + 1] = bgra[4 * i + 1];
+        pixels[step * i + 2] = bgra[4 * i + (layout.redFirst ? 0 : 2)];
+        if (step == 4) pixels[step * i + 3] = static_cast<uint8_t>(random());
+      }
+      std::vector<uint8_t> indices(count + 1, 0xEE);
+      NearestPalette256Indices(pixels, {layout.bytesPerPixel, layout.redFirst},
+                               std::span(indices).first(count));
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(indices[i], expected[i]) << layout.name << " pixel " << i << " of " << count;
+      EXPECT_EQ(indices[count], 0xEE) << layout.name;
+    }
+  }
+}
+
+}  // namespace nearest_colour_test
 }  // namespace yunfan
