@@ -9,7 +9,7 @@ needle, writes them as BMP files for BM_LocateBaseline (bench/locate_bench.cpp,
 the C++ search with the haystack's conversion to 8 bits), and times
 yunfan.locate with the same pixels as NumPy arrays: H x W x 4 blue first
 (read in place, as the C++ search reads its capture), H x W x 3 red first
-(PIL's layout, converted a row at a time) and H x W x 4 red first. Prints
+(PIL's layout, read in place too) and H x W x 4 red first. Prints
 microseconds a call, the least of several runs of many calls each.
 """
 
