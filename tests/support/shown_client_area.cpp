@@ -26,6 +26,17 @@ BgraImage ShownClientArea(WindowHandle window) {
   return shown;
 }
 
+// Whether any pixel is other than black: none of the windows the tests look
+// at (tables, the bot, the cutter) is black all over once painted.
+bool ShowsAnyColour(const BgraImage& image) {
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.row(y);
+    for (int32_t x = 0; x < image.width; ++x)
+      if ((row[4 * x] | row[4 * x + 1] | row[4 * x + 2]) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string WhatHidesClientArea(WindowHandle window) {
@@ -45,7 +56,8 @@ BgraImage SteadyClientArea(WindowHandle window, std::chrono::milliseconds limit)
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     BgraImage now = ShownClientArea(window);
-    const bool agree = !now.empty() && now.width == before.width && now.pixels == before.pixels;
+    const bool agree = !now.empty() && now.width == before.width && now.pixels == before.pixels &&
+                       ShowsAnyColour(now);
     before = std::move(now);
     if (agree) break;
   }

@@ -9,9 +9,11 @@
 namespace yunfan::testing_support {
 
 // What the screen shows of the window's client area, once two looks a moment
-// apart agree: a loaded machine puts a paint on the screen a while after it
-// was made. When `limit` passes first (a window that keeps changing), the
-// last look. Empty when the window cannot be read.
+// apart agree and show something painted: a loaded machine puts a paint on
+// the screen a while after it was made, and a window mapped but not yet
+// painted shows black, steadily. When `limit` passes first (a window that
+// keeps changing, or stays black), the last look. Empty when the window
+// cannot be read.
 BgraImage SteadyClientArea(WindowHandle window,
                            std::chrono::milliseconds limit = std::chrono::seconds(5));
 
