@@ -90,7 +90,6 @@ struct Sized {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
   }
-  Colour at(int32_t x, int32_t y) const { return colours[IndexOf(x, y)]; }
   template <typename OnPhase>
   void ForEachPhase(const OnPhase& onPhase) const {
     if (!onPhase(colours)) return;

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "tests/support/scoped_variable.h"
 #include "tests/support/shown_client_area.h"
 #include "tests/support/table_sim.h"
+#include "tests/support/test_files.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -51,15 +50,6 @@ std::optional<int> BotProgram::RunToEnd(const std::vector<std::string>& argument
   if (!process) return std::nullopt;
   return process->WaitForExit(timeout);
 }
-
-namespace {
-
-std::string ContentOf(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-}  // namespace
 
 std::optional<BotProgram::Printed> BotProgram::RunToEndPrinting(
     const std::vector<std::string>& arguments, std::chrono::seconds timeout) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 namespace yunfan {
 namespace cut_picture_file_test {
 
+using testing_support::ContentOf;
 using testing_support::FreshFolder;
 
 BgraImage Stripes(int32_t width, int32_t height, uint8_t shade) {
@@ -32,16 +32,8 @@ BgraImage Stripes(int32_t width, int32_t height, uint8_t shade) {
   return image;
 }
 
-std::string Content(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 BgraImage Decoded(const std::filesystem::path& path) {
-  const std::string bytes = Content(path);
-  const auto picture =
-      platform::DecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  return picture ? picture->image : BgraImage();
+  return testing_support::PictureIn(path).value_or(BgraImage());
 }
 
 TEST(CutPictureFileTest, WritesThePixelsAtOneToOneIntoAFolderItMakes) {
@@ -74,9 +66,9 @@ TEST(CutPictureFileTest, KeepsEveryEarlierFileOfThePictureAndNeverTwoOfOne) {
   const auto saved = SaveCutPicture(folder, ButtonPicture::kHint, first.view(), why);
   ASSERT_TRUE(saved) << why;
   EXPECT_EQ(saved->keptAs.size(), 2u);
-  EXPECT_EQ(Content(folder / "hinttemplate.BMP.old"), "earlier bmp");
-  EXPECT_EQ(Content(folder / "HintTemplate.png.old"), "earlier png");
-  EXPECT_EQ(Content(folder / "ContinueTemplate.png"), "another picture");
+  EXPECT_EQ(ContentOf(folder / "hinttemplate.BMP.old"), "earlier bmp");
+  EXPECT_EQ(ContentOf(folder / "HintTemplate.png.old"), "earlier png");
+  EXPECT_EQ(ContentOf(folder / "ContinueTemplate.png"), "another picture");
 
   const auto again = SaveCutPicture(folder, ButtonPicture::kHint, second.view(), why);
   ASSERT_TRUE(again) << why;
@@ -84,7 +76,7 @@ TEST(CutPictureFileTest, KeepsEveryEarlierFileOfThePictureAndNeverTwoOfOne) {
   EXPECT_EQ(again->keptAs.front(), folder / "HintTemplate.png.old2");
   EXPECT_EQ(Decoded(folder / "HintTemplate.png.old2").pixels, first.pixels);
   EXPECT_EQ(Decoded(folder / "HintTemplate.png").pixels, second.pixels);
-  EXPECT_EQ(Content(folder / "HintTemplate.png.old"), "earlier png");
+  EXPECT_EQ(ContentOf(folder / "HintTemplate.png.old"), "earlier png");
 }
 
 TEST(CutPictureFileTest, AFolderThatCannotBeMadeIsRefusedWithTheSystemsReason) {

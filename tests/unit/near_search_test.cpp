@@ -319,18 +319,18 @@ TEST(NearSearchTest, FastSearchesEqualTheReference) {
     };
     std::vector<uint32_t> palette(static_cast<std::size_t>(draw(2, 6)));
     for (uint32_t& colour : palette) colour = static_cast<uint32_t>(draw(0, 0xFFFFFF));
-    Image image(draw(8, 40), draw(6, 30));
-    for (int32_t y = 0; y < image.pixels.height; ++y)
-      for (int32_t x = 0; x < image.pixels.width; ++x)
-        image.Set(
-            x, y,
-            palette[static_cast<std::size_t>(draw(0, static_cast<int32_t>(palette.size()) - 1))]);
-    Image picture(draw(2, 7), draw(2, 6));
-    for (int32_t y = 0; y < picture.pixels.height; ++y)
-      for (int32_t x = 0; x < picture.pixels.width; ++x)
-        picture.Set(
-            x, y,
-            palette[static_cast<std::size_t>(draw(0, static_cast<int32_t>(palette.size()) - 1))]);
+    // Of the palette's colours drawn at random.
+    const auto randomImage = [&](int32_t width, int32_t height) {
+      Image drawn(width, height);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          drawn.Set(
+              x, y,
+              palette[static_cast<std::size_t>(draw(0, static_cast<int32_t>(palette.size()) - 1))]);
+      return drawn;
+    };
+    Image image = randomImage(draw(8, 40), draw(6, 30));
+    const Image picture = randomImage(draw(2, 7), draw(2, 6));
     const int32_t tolerance = draw(0, 3) == 0 ? 0 : draw(1, 60);
     // Copies moved by up to the tolerance in every channel.
     for (int32_t copies = draw(0, 3); copies > 0; --copies) {
