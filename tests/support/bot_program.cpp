@@ -8,10 +8,10 @@
 
 #include "core/path_text.h"
 #include "platform/main_window.h"
+#include "tests/support/file_content.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/shown_client_area.h"
 #include "tests/support/table_sim.h"
-#include "tests/support/test_files.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/bgra_image.h"
-#include "platform/picture.h"
+#include "tests/support/file_content.h"
 
 namespace yunfan::testing_support {
 
@@ -41,21 +37,6 @@ inline std::vector<std::string> LinesOf(const std::filesystem::path& path) {
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   return lines;
-}
-
-// A file's bytes; none when it cannot be read.
-inline std::string ContentOf(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// The picture a file holds (BMP, PNG, ...); std::nullopt when it holds none.
-inline std::optional<BgraImage> PictureIn(const std::filesystem::path& path) {
-  const std::string bytes = ContentOf(path);
-  auto picture =
-      platform::DecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  if (!picture) return std::nullopt;
-  return std::move(picture->image);
 }
 
 }  // namespace yunfan::testing_support
