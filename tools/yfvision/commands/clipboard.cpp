@@ -1,5 +1,7 @@
 #include "platform/clipboard.h"
 
+#include <CLI/CLI.hpp>
+
 #include "bitmap/bitmap_object.h"
 #include "platform/background.h"
 #include "tools/yfvision/command.h"

@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/results.h"

@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include "bitmap/bitmap_object.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"

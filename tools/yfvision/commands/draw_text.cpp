@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include "core/failure.h"
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"

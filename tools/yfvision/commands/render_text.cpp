@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include "bitmap/bitmap_object.h"
 #include "core/failure.h"
 #include "platform/text.h"

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <CLI/CLI.hpp>
+
 #include "tools/yfvision/command.h"
 #include "tools/yfvision/command_support.h"
 #include "tools/yfvision/results.h"

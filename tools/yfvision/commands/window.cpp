@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <CLI/CLI.hpp>
 #include <optional>
 
 #include "core/failure.h"
