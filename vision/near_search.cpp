@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -203,6 +204,11 @@ std::string SizeRefusal(const Sized& sized, const BgraView& picture, const NearO
 // ---------------------------------------------------------------------------
 // Comparing a place pixel by pixel.
 
+// The bits of a four-lane mask that are not set. std::popcount is a library
+// call where the processor's own count is not assumed, and in the compare's
+// inner loops that call was a twentieth of a search.
+constexpr std::array<int32_t, 16> kUnsetOfFour = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+
 // How many picture pixels are unlike the image's with the picture's top-left
 // pixel at (x, y); once more than `stopAbove` are, stops and gives a count
 // above it.
@@ -250,7 +256,7 @@ class PlaceCompare {
         const __m128i outside = _mm_or_si128(_mm_subs_epu8(low, seen), _mm_subs_epu8(seen, high));
         const int inside =
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outside, _mm_setzero_si128())));
-        unlike += 4 - std::popcount(static_cast<uint32_t>(inside));
+        unlike += kUnsetOfFour[static_cast<std::size_t>(inside)];
       }
 #endif
       for (; c < sized_.width; ++c) {
@@ -288,7 +294,7 @@ class PlaceCompare {
       const __m128i beyond = _mm_subs_epu8(apart, over_);
       const int alike =
           _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())));
-      unlike += 4 - std::popcount(static_cast<uint32_t>(alike));
+      unlike += kUnsetOfFour[static_cast<std::size_t>(alike)];
     }
 #endif
     for (; c < sized_.width; ++c)
@@ -390,32 +396,44 @@ struct AnchorBox {
     int32_t row, column;
     Colour least, most;  // the colours alike it
   };
-  std::vector<Anchor> anchors;  // in the order of their alike colours
+  std::vector<Anchor> anchors;  // by their alike colours, then row, then column
+  // Anchors of one shade side by side on a picture row: a pixel alike them
+  // votes for a run of places on one line, given as its two ends. A flat
+  // part of a picture is a few runs where it is many anchors.
+  struct Run {
+    int32_t row, columnFirst, columnLast;
+  };
+  std::vector<Run> runs;
   // The anchors' alike colours, each once: a pixel found is compared with
   // each and votes for the anchors of those it lies in.
   struct Shade {
     Colour least, most;
-    std::size_t first, end;  // its anchors
+    std::size_t first, end;  // its runs
   };
   std::vector<Shade> shades;
   // The shades' least and most alike colours alone, for the vector code.
   std::vector<Colour> shadeLeast, shadeMost;
 
-  // The box drawn tight around the anchors' alike colours, and their shades.
+  // The box drawn tight around the anchors' alike colours, their shades and
+  // their runs.
   void Tighten() {
     std::ranges::sort(anchors, [](const Anchor& a, const Anchor& b) {
-      return a.least != b.least ? a.least < b.least : a.most < b.most;
+      return std::tie(a.least, a.most, a.row, a.column) <
+             std::tie(b.least, b.most, b.row, b.column);
     });
     for (int32_t i = 0; i < 3; ++i) {
       low[i] = 255;
       high[i] = 0;
     }
-    for (std::size_t a = 0; a < anchors.size(); ++a) {
-      const Anchor& anchor = anchors[a];
-      if (shades.empty() || shades.back().least != anchor.least ||
-          shades.back().most != anchor.most)
-        shades.push_back({anchor.least, anchor.most, a, a});
-      shades.back().end = a + 1;
+    for (const Anchor& anchor : anchors) {
+      const bool newShade = shades.empty() || shades.back().least != anchor.least ||
+                            shades.back().most != anchor.most;
+      if (newShade) shades.push_back({anchor.least, anchor.most, runs.size(), runs.size()});
+      if (newShade || runs.back().row != anchor.row || runs.back().columnLast + 1 != anchor.column)
+        runs.push_back({anchor.row, anchor.column, anchor.column});
+      else
+        runs.back().columnLast = anchor.column;
+      shades.back().end = runs.size();
       for (int32_t i = 0; i < 3; ++i) {
         low[i] = std::min(low[i], Channel(anchor.least, i));
         high[i] = std::max(high[i], Channel(anchor.most, i));
@@ -826,10 +844,13 @@ class SizedSearch {
   // The image rows from the bottom up: a place's votes all come from its own
   // rows, so once the walk has passed a place's top row its votes are all
   // in. Votes are kept for the rows of places the picture's height spans,
-  // each counted in a `Count` (the most any place can have fits).
+  // as differences along each line (a run of places gets one more at its
+  // first and one less after its last), summed when the line is done. They
+  // are counted in a `Count` that wraps: the sums, the votes themselves,
+  // never exceed the most any place can have, which fits.
   template <typename Count, typename OnPlace>
   void Vote(int64_t most, const OnPlace& onPlace) const {
-    const auto wide = static_cast<std::size_t>(placesWide_);
+    const auto wide = static_cast<std::size_t>(placesWide_) + 1;  // and the entry after the last
     const auto rows = static_cast<std::size_t>(sized_.height);
     const int32_t step = plan_.rowStep;
     std::vector<Count> votes(wide * rows);
@@ -848,17 +869,21 @@ class SizedSearch {
         for (const AnchorBox& box : plan_.boxes) {
           if (!box.Holds(colour)) continue;
           ForEachAlikeShade(box, colour, [&](const AnchorBox::Shade& shade) {
-            for (std::size_t a = shade.first; a < shade.end; ++a) {
-              const AnchorBox::Anchor& anchor = box.anchors[a];
-              const int32_t px = x - anchor.column, py = y - anchor.row;
-              if (px < 0 || px >= placesWide_ || py < 0 || py >= placeRows_) continue;
+            for (std::size_t r = shade.first; r < shade.end; ++r) {
+              const AnchorBox::Run& run = box.runs[r];
+              const int32_t py = y - run.row;
+              const int32_t from = std::max(0, x - run.columnLast);
+              const int32_t to = std::min(placesWide_ - 1, x - run.columnFirst);
+              if (from > to || py < 0 || py >= placeRows_) continue;
               // (y - row) % rows, with y % rows known and row below rows
-              int32_t line = yLine - anchor.row;
+              int32_t line = yLine - run.row;
               if (line < 0) line += static_cast<int32_t>(rows);
-              ++votes[static_cast<std::size_t>(line) * wide + static_cast<std::size_t>(px)];
+              Count* lineVotes = votes.data() + static_cast<std::size_t>(line) * wide;
+              ++lineVotes[from];
+              --lineVotes[to + 1];
               auto& [first, end] = voted[static_cast<std::size_t>(line)];
-              first = std::min(first, px);
-              end = std::max(end, px + 1);
+              first = std::min(first, from);
+              end = std::max(end, to + 2);
             }
           });
         }
@@ -869,12 +894,14 @@ class SizedSearch {
       // The rows looked at put the anchors of picture rows r with
       // (y + r) % step == 0 on this line's places.
       const int64_t seen = plan_.anchorsOfRows[static_cast<std::size_t>((step - y % step) % step)];
+      Count sum = 0;
       for (int32_t x = voted[line].first; x < voted[line].second; ++x) {
-        if (most >= 0 && lineVotes[x] >= seen - most) {
+        sum = static_cast<Count>(sum + lineVotes[x]);
+        lineVotes[x] = 0;
+        if (most >= 0 && x < placesWide_ && sum >= seen - most) {
           const int64_t unlike = compare_.Unlike(x, y, most);
           if (unlike <= most) most = onPlace(Point{x, y}, unlike);
         }
-        lineVotes[x] = 0;
       }
       voted[line] = {placesWide_, 0};
       if (most < 0) return;
