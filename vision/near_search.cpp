@@ -388,10 +388,19 @@ class ImageSample {
   int32_t size_ = 0;
 };
 
-// A box of colours the walk looks for, and the anchors whose alike colours
-// all lie in it.
-struct AnchorBox {
+// A box of colours: each channel within its range.
+struct ColourBox {
   std::array<int32_t, 3> low{}, high{};  // inclusive, per channel (blue, green, red)
+
+  bool Holds(Colour c) const {
+    for (int32_t i = 0; i < 3; ++i)
+      if (Channel(c, i) < low[i] || Channel(c, i) > high[i]) return false;
+    return true;
+  }
+};
+
+// A box of colours a size's anchors lie in, and those anchors.
+struct AnchorBox : ColourBox {
   struct Anchor {
     int32_t row, column;
     Colour least, most;  // the colours alike it
@@ -411,8 +420,16 @@ struct AnchorBox {
     std::size_t first, end;  // its runs
   };
   std::vector<Shade> shades;
-  // The shades' least and most alike colours alone, for the vector code.
-  std::vector<Colour> shadeLeast, shadeMost;
+  // Which shades hold each value of each channel, a bit for each shade:
+  // [(channel * 256 + value) * shadeWords + word]. The shades alike a colour
+  // are those whose bit is set for all three of its channels, found for 64
+  // shades at a time, however many a box has.
+  std::vector<uint64_t> shadesOfValue;
+  std::size_t shadeWords = 0;
+
+  const uint64_t* ShadesOf(int32_t channel, int32_t value) const {
+    return shadesOfValue.data() + static_cast<std::size_t>(channel * 256 + value) * shadeWords;
+  }
 
   // The box drawn tight around the anchors' alike colours, their shades and
   // their runs.
@@ -439,28 +456,21 @@ struct AnchorBox {
         high[i] = std::max(high[i], Channel(anchor.most, i));
       }
     }
-    for (const Shade& shade : shades) {
-      shadeLeast.push_back(shade.least);
-      shadeMost.push_back(shade.most);
-    }
-  }
-
-  bool Holds(Colour c) const {
-    for (int32_t i = 0; i < 3; ++i)
-      if (Channel(c, i) < low[i] || Channel(c, i) > high[i]) return false;
-    return true;
+    shadeWords = (shades.size() + 63) / 64;
+    shadesOfValue.assign(3 * 256 * shadeWords, 0);
+    for (std::size_t i = 0; i < shades.size(); ++i)
+      for (int32_t c = 0; c < 3; ++c)
+        for (int32_t v = Channel(shades[i].least, c); v <= Channel(shades[i].most, c); ++v)
+          shadesOfValue[static_cast<std::size_t>(c * 256 + v) * shadeWords + i / 64] |= uint64_t{1}
+                                                                                        << (i % 64);
   }
 };
 
-bool Within(Colour c, Colour least, Colour most) {
-  for (int32_t i = 0; i < 3; ++i)
-    if (Channel(c, i) < Channel(least, i) || Channel(c, i) > Channel(most, i)) return false;
-  return true;
-}
-
-// The anchors grouped in at most this many boxes, and at most this many
-// anchors: votes are counted in 16 bits.
+// A size's anchors grouped in at most this many boxes, and at most this
+// many anchors: votes are counted in 16 bits. The walk looks for the boxes
+// of every size of a search at once, merged into at most kMostWalkBoxes.
 constexpr std::size_t kMostBoxes = 3;
+constexpr std::size_t kMostWalkBoxes = 4;
 constexpr int64_t kMostAnchors = 0xFFFF;
 
 // The walk may look at every row of the image or only at every second, third
@@ -545,11 +555,13 @@ AnchorBox BoxOf(const Sized& sized, const CubeSplit& split, const ColourCube& cu
 }
 
 struct AnchorPlan {
-  std::vector<AnchorBox> boxes;
+  std::vector<AnchorBox> boxes;  // none: every place is compared
   int32_t rowStep = 1;
   // The anchors on the picture rows r with r % rowStep == i.
   std::array<int64_t, kMostRowStep> anchorsOfRows{};
-  double cost = std::numeric_limits<double>::infinity();  // estimated, per place
+  double votes = 0;  // estimated, per place
+  double cost =
+      std::numeric_limits<double>::infinity();  // estimated, per place, in a walk of its own
 
   int64_t FewestAnchorsOfRows() const {
     return *std::min_element(anchorsOfRows.begin(), anchorsOfRows.begin() + rowStep);
@@ -580,12 +592,12 @@ struct RatedCube {
 
 // The cubes to take as anchors for a row step: those least seen for the
 // pixels they hold, every pixel of a cube taken, until each class of rows
-// holds more than `most`; its estimated cost per place. None when
-// kMostBoxes cubes hold too few.
+// holds more than `most`. Not `enough` when kMostBoxes cubes hold too few.
 struct CubeChoice {
   std::vector<std::size_t> taken;  // in `rated`
   std::array<int64_t, kMostRowStep> anchorsOfRows{};
-  double cost = std::numeric_limits<double>::infinity();
+  double votes = 0;  // the anchors' estimated hits, per place looked at
+  bool enough = false;
 };
 
 CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, int32_t height,
@@ -595,7 +607,6 @@ CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, in
     return *std::min_element(choice.anchorsOfRows.begin(), choice.anchorsOfRows.begin() + rowStep);
   };
   int64_t anchors = 0;
-  double votes = 0;
   for (std::size_t c = 0; c < rated.size(); ++c) {
     if (choice.taken.size() == kMostBoxes || fewest() > most) break;
     RatedCube& cube = rated[c];
@@ -604,16 +615,23 @@ CubeChoice ChooseCubes(const CubeSplit& split, std::vector<RatedCube>& rated, in
     for (int32_t i = 0; i < rowStep; ++i)
       choice.anchorsOfRows[static_cast<std::size_t>(i)] += cube.OfRows(split, height, rowStep, i);
     anchors += cube.cube->pixels();
-    votes += cube.rate * static_cast<double>(cube.cube->pixels());
+    choice.votes += cube.rate * static_cast<double>(cube.cube->pixels());
   }
-  if (fewest() <= most) return {};
-  // Reading a pixel costs about an operation, looking for it in a box most
-  // of one more, and a pixel found many for each of its anchors: its votes
-  // fall on lines far apart, and where the image shows many such pixels
-  // (noise, a photo) the places they vote for are compared too. Rows not
-  // looked at cost nothing.
-  choice.cost = (1.0 + 0.75 * static_cast<double>(choice.taken.size()) + 16.0 * votes) / rowStep;
+  choice.enough = fewest() > most;
   return choice;
+}
+
+// What a walk costs, per place, in about operations: reading a pixel about
+// one, looking for it in a box most of one more, and a pixel found many for
+// each of its anchors (its votes fall on lines far apart, and where the
+// image shows many such pixels, as in noise or a photo, the places they vote
+// for are compared too). Rows not looked at cost nothing.
+constexpr double kReadCost = 1.0, kBoxCost = 0.75, kVoteCost = 16.0;
+
+// Comparing a place costs about an operation for each pixel looked at, and
+// a place that does not count is left after most + 1 of them at best.
+double ComparingCost(const Sized& sized) {
+  return 2.0 + 1.5 * static_cast<double>(std::min(sized.most + 1, sized.pixels()));
 }
 
 // One size of the picture and the cubes its anchors are chosen from, 16 and
@@ -634,38 +652,130 @@ PreparedSize PreparedSizeOf(Sized sized) {
   return size;
 }
 
-// The cheapest plan for this image sample; no boxes when comparing every
-// place costs less.
-AnchorPlan PlanFor(const PreparedSize& size, const ImageSample& sample) {
-  const Sized& sized = size.sized;
-  // Comparing a place costs about an operation for each pixel looked at,
-  // and a place that does not count is left after most + 1 of them at best.
-  const double comparing =
-      2.0 + 1.5 * static_cast<double>(std::min(sized.most + 1, sized.pixels()));
-  AnchorPlan best;
+// A size's cubes of each split, rated for an image sample, the least seen
+// for the pixels they hold first.
+struct RatedSize {
+  const PreparedSize* size = nullptr;
+  std::vector<std::vector<RatedCube>> splits;
+};
+
+RatedSize RatedSizeOf(const PreparedSize& size, const ImageSample& sample) {
+  RatedSize rated{&size, {}};
   for (const CubeSplit& split : size.splits) {
-    std::vector<RatedCube> rated;
-    rated.reserve(split.cubes.size());
+    std::vector<RatedCube>& cubes = rated.splits.emplace_back();
+    cubes.reserve(split.cubes.size());
     for (const ColourCube& cube : split.cubes)
-      rated.push_back({(sample.Within(cube.alikeLow, cube.alikeHigh) + 0.5) /
+      cubes.push_back({(sample.Within(cube.alikeLow, cube.alikeHigh) + 0.5) /
                            static_cast<double>(std::max(sample.size(), 1)),
                        &cube,
                        {}});
-    std::ranges::sort(rated, [](const RatedCube& a, const RatedCube& b) {
+    std::ranges::sort(cubes, [](const RatedCube& a, const RatedCube& b) {
       return a.rate * static_cast<double>(b.cube->pixels()) <
              b.rate * static_cast<double>(a.cube->pixels());
     });
-    for (int32_t rowStep = 1; rowStep <= std::min(kMostRowStep, sized.height); ++rowStep) {
-      const CubeChoice choice = ChooseCubes(split, rated, sized.height, rowStep, sized.most);
-      if (!(choice.cost < comparing && choice.cost < best.cost)) continue;
-      AnchorPlan plan;
-      plan.rowStep = rowStep;
-      plan.anchorsOfRows = choice.anchorsOfRows;
-      plan.cost = choice.cost;
-      for (const std::size_t c : choice.taken)
-        plan.boxes.push_back(BoxOf(sized, split, *rated[c].cube));
-      best = std::move(plan);
+  }
+  return rated;
+}
+
+// The size's cheapest anchors at a row step; no boxes when comparing every
+// place costs less.
+AnchorPlan SizePlanAt(RatedSize& rated, int32_t rowStep) {
+  const PreparedSize& size = *rated.size;
+  const Sized& sized = size.sized;
+  AnchorPlan best;
+  if (rowStep > sized.height) return best;
+  for (std::size_t i = 0; i < size.splits.size(); ++i) {
+    const CubeSplit& split = size.splits[i];
+    const CubeChoice choice =
+        ChooseCubes(split, rated.splits[i], sized.height, rowStep, sized.most);
+    if (!choice.enough) continue;
+    const double cost = (kReadCost + kBoxCost * static_cast<double>(choice.taken.size()) +
+                         kVoteCost * choice.votes) /
+                        rowStep;
+    if (!(cost < ComparingCost(sized) && cost < best.cost)) continue;
+    AnchorPlan plan;
+    plan.rowStep = rowStep;
+    plan.anchorsOfRows = choice.anchorsOfRows;
+    plan.votes = choice.votes;
+    plan.cost = cost;
+    for (const std::size_t c : choice.taken)
+      plan.boxes.push_back(BoxOf(sized, split, *rated.splits[i][c].cube));
+    best = std::move(plan);
+  }
+  return best;
+}
+
+// The colour boxes of every size, merged where the box around two holds
+// about no more of the image sample than the two (one box fewer saves work
+// on every pixel looked at), and until there are at most kMostWalkBoxes.
+std::vector<ColourBox> MergedBoxes(std::vector<ColourBox> boxes, const ImageSample& sample) {
+  // In sampled pixels: two more are a thousandth of the sample.
+  constexpr int32_t kMergeGrowthAtMost = 2;
+  const auto around = [](const ColourBox& a, const ColourBox& b) {
+    ColourBox both;
+    for (std::size_t i = 0; i < 3; ++i) {
+      both.low[i] = std::min(a.low[i], b.low[i]);
+      both.high[i] = std::max(a.high[i], b.high[i]);
     }
+    return both;
+  };
+  while (boxes.size() > 1) {
+    std::size_t first = 0, second = 1;
+    int32_t leastGrowth = std::numeric_limits<int32_t>::max();
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const ColourBox both = around(boxes[a], boxes[b]);
+        const int32_t growth = sample.Within(both.low, both.high) -
+                               sample.Within(boxes[a].low, boxes[a].high) -
+                               sample.Within(boxes[b].low, boxes[b].high);
+        if (growth < leastGrowth) {
+          leastGrowth = growth;
+          first = a;
+          second = b;
+        }
+      }
+    if (boxes.size() <= kMostWalkBoxes && leastGrowth > kMergeGrowthAtMost) break;
+    boxes[first] = around(boxes[first], boxes[second]);
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(second));
+  }
+  return boxes;
+}
+
+// How a search walks the image: one walk for every size, looking at every
+// rowStep-th row for the pixels in the merged boxes, each size voting with
+// its own anchors; a size without boxes compares every place.
+struct WalkPlan {
+  std::vector<AnchorPlan> sizes;  // one for each size
+  std::vector<ColourBox> boxes;   // none when no size votes
+  int32_t rowStep = 1;
+  double cost = std::numeric_limits<double>::infinity();  // estimated, per place
+};
+
+// The cheapest walk for this image sample: the row step whose anchors, of
+// every size together, cost the least.
+WalkPlan PlanWalk(const std::vector<PreparedSize>& sizes, const ImageSample& sample) {
+  std::vector<RatedSize> rated;
+  for (const PreparedSize& size : sizes) rated.push_back(RatedSizeOf(size, sample));
+  WalkPlan best;
+  for (int32_t rowStep = 1; rowStep <= kMostRowStep; ++rowStep) {
+    WalkPlan plan;
+    plan.rowStep = rowStep;
+    plan.cost = 0;
+    std::vector<ColourBox> boxes;
+    double votes = 0;
+    for (RatedSize& size : rated) {
+      AnchorPlan& sizePlan = plan.sizes.emplace_back(SizePlanAt(size, rowStep));
+      if (sizePlan.boxes.empty()) plan.cost += ComparingCost(size.size->sized);
+      votes += sizePlan.votes;
+      for (const AnchorBox& box : sizePlan.boxes) boxes.push_back(box);
+    }
+    if (!boxes.empty()) {
+      plan.boxes = MergedBoxes(std::move(boxes), sample);
+      plan.cost +=
+          (kReadCost + kBoxCost * static_cast<double>(plan.boxes.size()) + kVoteCost * votes) /
+          rowStep;
+    }
+    if (plan.cost < best.cost) best = std::move(plan);
   }
   return best;
 }
@@ -680,7 +790,7 @@ struct BoxBytes {
   uint32_t low = 0, span = 0;
 };
 
-BoxBytes BoxBytesOf(const AnchorBox& box) {
+BoxBytes BoxBytesOf(const ColourBox& box) {
   BoxBytes bytes;
   for (int32_t i = 0; i < 3; ++i) {
     bytes.low |= static_cast<uint32_t>(box.low[i]) << (8 * i);
@@ -766,7 +876,7 @@ bool NearSearchHasAvx2() {
 #endif
 
 // Appends to `blocks` the first column of each block of the row that holds a
-// pixel in any of the boxes (one to kMostBoxes of them).
+// pixel in any of the boxes (one to kMostWalkBoxes of them).
 BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxBytes>& boxes,
                        std::vector<int32_t>& blocks) {
 #if defined(YF_NEAR_SEARCH_AVX2)
@@ -776,8 +886,10 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
         return BlocksInBoxesAvx2<1>(row, width, boxes.data(), blocks);
       case 2:
         return BlocksInBoxesAvx2<2>(row, width, boxes.data(), blocks);
-      default:
+      case 3:
         return BlocksInBoxesAvx2<3>(row, width, boxes.data(), blocks);
+      default:
+        return BlocksInBoxesAvx2<4>(row, width, boxes.data(), blocks);
     }
   }
 #endif
@@ -787,8 +899,10 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
       return BlocksInBoxesSse2<1>(row, width, boxes.data(), blocks);
     case 2:
       return BlocksInBoxesSse2<2>(row, width, boxes.data(), blocks);
-    default:
+    case 3:
       return BlocksInBoxesSse2<3>(row, width, boxes.data(), blocks);
+    default:
+      return BlocksInBoxesSse2<4>(row, width, boxes.data(), blocks);
   }
 #else
   (void)row;
@@ -800,162 +914,314 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
 }
 
 // ---------------------------------------------------------------------------
-// The walk over the places of one size.
+// The walk over the places of every size.
 
-// Places are visited with the bottom row first, left to right; onPlace(place,
-// unlike) gives the most unlike pixels a later place may have to be of use,
-// below 0 when none is.
-class SizedSearch {
+// A pixel the walk found in a box, and its colour.
+struct Hit {
+  int32_t x;
+  Colour colour;
+};
+
+// The pixels of the row that lie in any of the boxes.
+class BoxLook {
  public:
-  SizedSearch(const BgraView& image, const PreparedSize& size, int32_t tolerance,
-              const AnchorPlan& plan)
-      : image_(image),
-        sized_(size.sized),
-        compare_(image, size.sized, tolerance),
-        placesWide_(image.width - size.sized.width + 1),
-        placeRows_(image.height - size.sized.height + 1),
-        plan_(plan) {
-    for (const AnchorBox& box : plan_.boxes) boxBytes_.push_back(BoxBytesOf(box));
+  explicit BoxLook(const std::vector<ColourBox>& boxes) : boxes_(boxes) {
+    for (const ColourBox& box : boxes_) bytes_.push_back(BoxBytesOf(box));
   }
 
-  template <typename OnPlace>
-  void Run(int64_t most, const OnPlace& onPlace) const {
-    if (plan_.boxes.empty())
-      CompareEveryPlace(most, onPlace);
-    else if (*std::max_element(plan_.anchorsOfRows.begin(), plan_.anchorsOfRows.end()) <= 0xFF)
-      Vote<uint8_t>(most, onPlace);
-    else
-      Vote<uint16_t>(most, onPlace);
+  bool Empty() const { return boxes_.empty(); }
+
+  void Find(const uint8_t* row, int32_t width, std::vector<Hit>& hits) {
+    blocks_.clear();
+    const BlockRun run = BlocksInBoxes(row, width, bytes_, blocks_);
+    for (const int32_t block : blocks_)
+      for (int32_t x = block; x < block + run.size; ++x) Keep(row, x, hits);
+    for (int32_t x = run.end; x < width; ++x) Keep(row, x, hits);
   }
 
  private:
-  template <typename OnPlace>
-  void CompareEveryPlace(int64_t most, const OnPlace& onPlace) const {
-    for (int32_t y = placeRows_ - 1; y >= 0; --y)
-      for (int32_t x = 0; x < placesWide_; ++x) {
-        const int64_t unlike = compare_.Unlike(x, y, most);
-        if (unlike <= most) {
-          most = onPlace(Point{x, y}, unlike);
-          if (most < 0) return;
-        }
-      }
-  }
-
-  // The image rows from the bottom up: a place's votes all come from its own
-  // rows, so once the walk has passed a place's top row its votes are all
-  // in. Votes are kept for the rows of places the picture's height spans,
-  // as differences along each line (a run of places gets one more at its
-  // first and one less after its last), summed when the line is done. They
-  // are counted in a `Count` that wraps: the sums, the votes themselves,
-  // never exceed the most any place can have, which fits.
-  template <typename Count, typename OnPlace>
-  void Vote(int64_t most, const OnPlace& onPlace) const {
-    const auto wide = static_cast<std::size_t>(placesWide_) + 1;  // and the entry after the last
-    const auto rows = static_cast<std::size_t>(sized_.height);
-    const int32_t step = plan_.rowStep;
-    std::vector<Count> votes(wide * rows);
-    // The columns of each line that hold votes: [first, end).
-    std::vector<std::pair<int32_t, int32_t>> voted(rows, {placesWide_, 0});
-    std::vector<int32_t> blocks;
-    std::vector<std::pair<int32_t, Colour>> found;
-    for (int32_t y = image_.height - 1; y >= 0; --y) {
-      found.clear();
-      if (y % step == 0) FindInBoxes(image_.row(y), blocks, found);
-      const auto yLine = static_cast<int32_t>(static_cast<std::size_t>(y) % rows);
-      for (const auto& hit : found) {
-        // Named, not bound: clang lets no lambda capture a structured binding.
-        const int32_t x = hit.first;
-        const Colour colour = hit.second;
-        for (const AnchorBox& box : plan_.boxes) {
-          if (!box.Holds(colour)) continue;
-          ForEachAlikeShade(box, colour, [&](const AnchorBox::Shade& shade) {
-            for (std::size_t r = shade.first; r < shade.end; ++r) {
-              const AnchorBox::Run& run = box.runs[r];
-              const int32_t py = y - run.row;
-              const int32_t from = std::max(0, x - run.columnLast);
-              const int32_t to = std::min(placesWide_ - 1, x - run.columnFirst);
-              if (from > to || py < 0 || py >= placeRows_) continue;
-              // (y - row) % rows, with y % rows known and row below rows
-              int32_t line = yLine - run.row;
-              if (line < 0) line += static_cast<int32_t>(rows);
-              Count* lineVotes = votes.data() + static_cast<std::size_t>(line) * wide;
-              ++lineVotes[from];
-              --lineVotes[to + 1];
-              auto& [first, end] = voted[static_cast<std::size_t>(line)];
-              first = std::min(first, from);
-              end = std::max(end, to + 2);
-            }
-          });
-        }
-      }
-      if (y >= placeRows_) continue;
-      const std::size_t line = static_cast<std::size_t>(y) % rows;
-      Count* lineVotes = votes.data() + line * wide;
-      // The rows looked at put the anchors of picture rows r with
-      // (y + r) % step == 0 on this line's places.
-      const int64_t seen = plan_.anchorsOfRows[static_cast<std::size_t>((step - y % step) % step)];
-      Count sum = 0;
-      for (int32_t x = voted[line].first; x < voted[line].second; ++x) {
-        sum = static_cast<Count>(sum + lineVotes[x]);
-        lineVotes[x] = 0;
-        if (most >= 0 && x < placesWide_ && sum >= seen - most) {
-          const int64_t unlike = compare_.Unlike(x, y, most);
-          if (unlike <= most) most = onPlace(Point{x, y}, unlike);
-        }
-      }
-      voted[line] = {placesWide_, 0};
-      if (most < 0) return;
-    }
-  }
-
-  // Calls onShade for each of the box's shades alike `colour`, four at a
-  // time where it can: a pixel in the box may be alike many of them.
-  template <typename OnShade>
-  void ForEachAlikeShade(const AnchorBox& box, Colour colour, const OnShade& onShade) const {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i seen = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; i + 4 <= box.shades.size(); i += 4) {
-      const __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeLeast[i]));
-      const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box.shadeMost[i]));
-      const __m128i outside = _mm_or_si128(_mm_subs_epu8(least, seen), _mm_subs_epu8(seen, most));
-      auto alike = static_cast<uint32_t>(
-          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outside, _mm_setzero_si128()))));
-      for (; alike != 0; alike &= alike - 1)
-        onShade(box.shades[i + static_cast<std::size_t>(std::countr_zero(alike))]);
-    }
-#endif
-    for (; i < box.shades.size(); ++i)
-      if (Within(colour, box.shadeLeast[i], box.shadeMost[i])) onShade(box.shades[i]);
-  }
-
-  // The pixels of the row that lie in any of the boxes.
-  void FindInBoxes(const uint8_t* row, std::vector<int32_t>& blocks,
-                   std::vector<std::pair<int32_t, Colour>>& found) const {
-    blocks.clear();
-    const BlockRun run = BlocksInBoxes(row, image_.width, boxBytes_, blocks);
-    for (const int32_t block : blocks)
-      for (int32_t x = block; x < block + run.size; ++x) Keep(row, x, found);
-    for (int32_t x = run.end; x < image_.width; ++x) Keep(row, x, found);
-  }
-
-  void Keep(const uint8_t* row, int32_t x, std::vector<std::pair<int32_t, Colour>>& found) const {
+  void Keep(const uint8_t* row, int32_t x, std::vector<Hit>& hits) const {
     const Colour colour = ColourAt(row + 4 * x);
-    for (const AnchorBox& box : plan_.boxes)
+    for (const ColourBox& box : boxes_)
       if (box.Holds(colour)) {
-        found.emplace_back(x, colour);
+        hits.push_back({x, colour});
         return;
       }
   }
 
-  const BgraView& image_;
+  const std::vector<ColourBox>& boxes_;
+  std::vector<BoxBytes> bytes_;
+  std::vector<int32_t> blocks_;
+};
+
+// One size's part of the walk. The walk goes over the image rows from the
+// bottom up: a place's votes all come from its own rows, so once the walk has
+// passed a place's top row its votes are all in. Votes are kept for the rows
+// of places the picture's height spans, as differences along each line (a
+// run of places gets one more at its first and one less after its last),
+// summed when the line is done. They are counted in 16 bits that wrap: the
+// sums, the votes themselves, never exceed the most any place can have,
+// which fits. Each line marks the blocks of places that hold a difference,
+// a byte each (a plain store: a bit would make each vote wait for the last),
+// so the sum skips the rest.
+class SizeWalk {
+ public:
+  SizeWalk(const BgraView& image, const Sized& sized, int32_t tolerance, const AnchorPlan& plan)
+      : sized_(sized),
+        compare_(image, sized, tolerance),
+        placesWide_(image.width - sized.width + 1),
+        placeRows_(image.height - sized.height + 1),
+        plan_(plan) {
+    if (plan_.boxes.empty()) return;
+    // and the entry after the last, in whole blocks
+    wide_ =
+        (static_cast<std::size_t>(placesWide_) + kPlacesOfBlock) / kPlacesOfBlock * kPlacesOfBlock;
+    blocks_ = (wide_ / kPlacesOfBlock + kMarksAtOnce - 1) / kMarksAtOnce * kMarksAtOnce;
+    const auto rows = static_cast<std::size_t>(sized_.height);
+    votes_.assign(wide_ * rows, 0);
+    marked_.assign(blocks_ * rows, 0);
+    lineVotes_.resize(rows);
+    lineMarks_.resize(rows);
+  }
+
+  bool Votes() const { return !plan_.boxes.empty(); }
+
+  // The votes of the pixels found on image row y, one the walk looks at.
+  void Vote(int32_t y, const std::vector<Hit>& hits) {
+    if (hits.empty()) return;
+    PointLinesAt(y);
+    // A pixel this far from the sides votes for whole runs of places.
+    const int32_t whollyFrom = sized_.width - 1, whollyTo = placesWide_ - 1;
+    for (const Hit& hit : hits) {
+      const bool whole = hit.x >= whollyFrom && hit.x <= whollyTo;
+      for (const AnchorBox& box : plan_.boxes) {
+        if (!box.Holds(hit.colour)) continue;
+        ForEachAlikeShade(box, hit.colour, [&](const AnchorBox::Shade& shade) {
+          const AnchorBox::Run* first = box.runs.data() + shade.first;
+          const AnchorBox::Run* end = box.runs.data() + shade.end;
+          if (whole)
+            VoteRuns<true>(first, end, hit.x, placesWide_, BlockStride(), lineVotes_.data(),
+                           lineMarks_.data());
+          else
+            VoteRuns<false>(first, end, hit.x, placesWide_, BlockStride(), lineVotes_.data(),
+                            lineMarks_.data());
+        });
+      }
+    }
+  }
+
+  // Compares the places of image row y (the picture's top row on it) that
+  // could count: with enough votes, or every one when the size has no
+  // anchors. onPlace(place, unlike) gives the most unlike pixels a later
+  // place may have to be of use, below 0 when none is; what it gave last is
+  // returned.
+  template <typename OnPlace>
+  int64_t Settle(int32_t y, int64_t most, const OnPlace& onPlace) {
+    if (y >= placeRows_) return most;
+    if (!Votes()) {
+      for (int32_t x = 0; x < placesWide_ && most >= 0; ++x) most = CompareAt(x, y, most, onPlace);
+      return most;
+    }
+    const std::size_t line = static_cast<std::size_t>(y) % static_cast<std::size_t>(sized_.height);
+    uint16_t* lineVotes = votes_.data() + line * kPlacesOfBlock;
+    uint8_t* marks = marked_.data() + line * blocks_;
+    // The rows looked at put the anchors of picture rows r with
+    // (y + r) % step == 0 on this line's places.
+    const int32_t step = plan_.rowStep;
+    const int64_t seen = plan_.anchorsOfRows[static_cast<std::size_t>((step - y % step) % step)];
+    uint16_t sum = 0;      // the votes of the place before `next`
+    std::size_t next = 0;  // the first place not yet looked at
+    for (std::size_t first = 0; first < blocks_; first += kMarksAtOnce) {
+      for (uint32_t bits = TakeMarks(marks + first); bits != 0; bits &= bits - 1) {
+        // A size with no place of use left is walked no more.
+        if (most < 0) return most;
+        const std::size_t begin =
+            (first + static_cast<std::size_t>(std::countr_zero(bits))) * kPlacesOfBlock;
+        // Between the marked blocks the votes stay as they are.
+        if (sum >= seen - most)
+          for (std::size_t x = next; x < begin && most >= 0 && sum >= seen - most; ++x)
+            most = CompareAt(static_cast<int32_t>(x), y, most, onPlace);
+        std::array<uint16_t, kPlacesOfBlock> votes{};
+        uint16_t* block = lineVotes + begin / kPlacesOfBlock * BlockStride();
+        for (uint32_t lanes = SumBlock(block, sum, seen - most, votes); lanes != 0;
+             lanes &= lanes - 1) {
+          const std::size_t lane = static_cast<std::size_t>(std::countr_zero(lanes));
+          const auto x = static_cast<int32_t>(begin + lane);
+          if (x < placesWide_ && most >= 0 && votes[lane] >= seen - most)
+            most = CompareAt(x, y, most, onPlace);
+        }
+        next = begin + kPlacesOfBlock;
+      }
+    }
+    return most;
+  }
+
+ private:
+  // Votes are summed a vector at a time: eight 16-bit counts.
+  static constexpr std::size_t kPlacesOfBlock = 8;
+
+  std::size_t BlockStride() const {
+    return kPlacesOfBlock * static_cast<std::size_t>(sized_.height);
+  }
+  static constexpr std::size_t kMarksAtOnce = 16;
+
+  // The marked blocks of the next kMarksAtOnce, a bit each, the marks cleared.
+  static uint32_t TakeMarks(uint8_t* marks) {
+#if defined(__SSE2__)
+    auto* at = reinterpret_cast<__m128i*>(marks);
+    const __m128i none = _mm_cmpeq_epi8(_mm_loadu_si128(at), _mm_setzero_si128());
+    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(none)) ^ 0xFFFFu;
+    if (bits != 0) _mm_storeu_si128(at, _mm_setzero_si128());
+    return bits;
+#else
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < kMarksAtOnce; ++i)
+      if (std::exchange(marks[i], 0) != 0) bits |= 1u << i;
+    return bits;
+#endif
+  }
+
+  // Turns the block's differences into the votes of its places, `sum` being
+  // the place's before, into `votes`, and clears them; gives the lanes with
+  // at least `enough` votes, a bit each, and leaves the last place's votes
+  // in `sum`.
+  static uint32_t SumBlock(uint16_t* differences, uint16_t& sum, int64_t enough,
+                           std::array<uint16_t, kPlacesOfBlock>& votes) {
+    const auto least = static_cast<uint16_t>(std::clamp<int64_t>(enough, 1, 0xFFFF));
+#if defined(__SSE2__)
+    auto* at = reinterpret_cast<__m128i*>(differences);
+    __m128i v = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_setzero_si128());
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi16(v, _mm_set1_epi16(static_cast<int16_t>(sum)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(votes.data()), v);
+    sum = votes[kPlacesOfBlock - 1];
+    // Saturating: least - votes is 0 where there are enough.
+    const __m128i lacking = _mm_subs_epu16(_mm_set1_epi16(static_cast<int16_t>(least)), v);
+    const __m128i enoughLanes = _mm_cmpeq_epi16(lacking, _mm_setzero_si128());
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_packs_epi16(enoughLanes, _mm_setzero_si128())));
+#else
+    uint32_t lanes = 0;
+    for (std::size_t i = 0; i < kPlacesOfBlock; ++i) {
+      sum = static_cast<uint16_t>(sum + differences[i]);
+      differences[i] = 0;
+      votes[i] = sum;
+      if (sum >= least) lanes |= 1u << i;
+    }
+    return lanes;
+#endif
+  }
+
+  // For each picture row r, the votes and marks of the line of places whose
+  // row r lies on image row y: line (y - r) % rows; none where y - r is no
+  // row of places.
+  void PointLinesAt(int32_t y) {
+    const int32_t rows = sized_.height;
+    int32_t line = y % rows;  // of place row y - r, one less for each r
+    for (int32_t r = 0; r < rows; ++r, line = line == 0 ? rows - 1 : line - 1) {
+      const int32_t placeRow = y - r;
+      const auto i = static_cast<std::size_t>(r);
+      const bool onPlaces = placeRow >= 0 && placeRow < placeRows_;
+      lineVotes_[i] =
+          onPlaces ? votes_.data() + static_cast<std::size_t>(line) * kPlacesOfBlock : nullptr;
+      lineMarks_[i] =
+          onPlaces ? marked_.data() + static_cast<std::size_t>(line) * blocks_ : nullptr;
+    }
+  }
+
+  // A pixel at column x alike the anchors of these runs votes for the places
+  // that put one of them on it; `Whole`: the pixel lies far enough from the
+  // sides that every such place is in the image. Static, and given what it
+  // needs, so that nothing is read again after each store.
+  template <bool Whole>
+  static void VoteRuns(const AnchorBox::Run* run, const AnchorBox::Run* end, int32_t x,
+                       int32_t placesWide, std::size_t blockStride, uint16_t* const* lineVotes,
+                       uint8_t* const* lineMarks) {
+    const auto at = [blockStride](int32_t place) {
+      const auto p = static_cast<std::size_t>(place);
+      return p / kPlacesOfBlock * blockStride + p % kPlacesOfBlock;
+    };
+    for (; run != end; ++run) {
+      uint16_t* votes = lineVotes[run->row];
+      if (votes == nullptr) continue;
+      int32_t from = x - run->columnLast;
+      int32_t to = x - run->columnFirst;
+      if (!Whole) {
+        from = std::max(0, from);
+        to = std::min(placesWide - 1, to);
+        if (from > to) continue;
+      }
+      ++votes[at(from)];
+      --votes[at(to + 1)];
+      uint8_t* marks = lineMarks[run->row];
+      marks[static_cast<std::size_t>(from) / kPlacesOfBlock] = 1;
+      marks[static_cast<std::size_t>(to + 1) / kPlacesOfBlock] = 1;
+    }
+  }
+
+  template <typename OnPlace>
+  int64_t CompareAt(int32_t x, int32_t y, int64_t most, const OnPlace& onPlace) const {
+    const int64_t unlike = compare_.Unlike(x, y, most);
+    return unlike <= most ? onPlace(Point{x, y}, unlike) : most;
+  }
+
+  // Calls onShade for each of the box's shades alike `colour`.
+  template <typename OnShade>
+  static void ForEachAlikeShade(const AnchorBox& box, Colour colour, const OnShade& onShade) {
+    const uint64_t* blue = box.ShadesOf(0, Channel(colour, 0));
+    const uint64_t* green = box.ShadesOf(1, Channel(colour, 1));
+    const uint64_t* red = box.ShadesOf(2, Channel(colour, 2));
+    for (std::size_t w = 0; w < box.shadeWords; ++w)
+      for (uint64_t alike = blue[w] & green[w] & red[w]; alike != 0; alike &= alike - 1)
+        onShade(box.shades[w * 64 + static_cast<std::size_t>(std::countr_zero(alike))]);
+  }
+
   const Sized& sized_;
   PlaceCompare compare_;
   int32_t placesWide_;
   int32_t placeRows_;
-  const AnchorPlan& plan_;  // no boxes: every place is compared
-  std::vector<BoxBytes> boxBytes_;
+  const AnchorPlan& plan_;
+  std::size_t wide_ = 0, blocks_ = 0;
+  // The votes of the lines, a block of places of each line after another:
+  // [(place / kPlacesOfBlock * rows + line) * kPlacesOfBlock + place % kPlacesOfBlock].
+  // A pixel's votes fall on many lines but on few blocks of places.
+  std::vector<uint16_t> votes_;
+  std::vector<uint8_t> marked_;       // [line * blocks_ + block]: not 0 where marked
+  std::vector<uint16_t*> lineVotes_;  // PointLinesAt
+  std::vector<uint8_t*> lineMarks_;
 };
+
+// Walks the image once for all the sizes, from the bottom row up. mostOf(s)
+// gives the most unlike pixels a place of size s may have to be of use
+// (below 0: none is), onPlace(s, place, unlike) takes a place that counts.
+// Each size's places come in the exact search's order.
+template <typename MostOf, typename OnPlace>
+void WalkSizes(const BgraView& image, std::vector<SizeWalk>& sizes, const WalkPlan& plan,
+               const MostOf& mostOf, const OnPlace& onPlace) {
+  BoxLook look(plan.boxes);
+  std::vector<Hit> hits;
+  for (int32_t y = image.height - 1; y >= 0; --y) {
+    bool left = false;
+    if (!look.Empty() && y % plan.rowStep == 0) {
+      hits.clear();
+      look.Find(image.row(y), image.width, hits);
+      for (std::size_t s = 0; s < sizes.size(); ++s)
+        if (sizes[s].Votes() && mostOf(s) >= 0) sizes[s].Vote(y, hits);
+    }
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+      const int64_t most = mostOf(s);
+      if (most < 0) continue;
+      left |= sizes[s].Settle(y, most, [&](Point place, int64_t unlike) {
+        onPlace(s, place, unlike);
+        return mostOf(s);
+      }) >= 0;
+    }
+    if (!left) return;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Results.
@@ -1035,10 +1301,9 @@ struct PreparedPicture {
   std::vector<PreparedSize> sizes;  // one for each scale; none when refused
   std::size_t keptBytes = 0;
 
-  // The anchors planned for the image sample of serial `plannedFor` (0:
-  // none), one plan for each size.
+  // The walk planned for the image sample of serial `plannedFor` (0: none).
   uint64_t plannedFor = 0;
-  std::shared_ptr<const std::vector<AnchorPlan>> plans;
+  std::shared_ptr<const WalkPlan> walk;
 
   bool Holds(const BgraView& picture, const NearOptions& options) const {
     if (width != picture.width || height != picture.height || tolerance != options.tolerance ||
@@ -1148,11 +1413,11 @@ std::string KeptRefusal(const BgraView& picture, const NearOptions& options) {
 }
 
 // What a search of the image for the picture works from: the prepared
-// picture (it holds what the plans point into) and a plan for each of its
-// sizes; no plans when the picture is refused.
+// picture (it holds what the plan points into) and the walk planned; no walk
+// when the picture is refused.
 struct SearchPlan {
   std::shared_ptr<const PreparedPicture> picture;
-  std::shared_ptr<const std::vector<AnchorPlan>> plans;
+  std::shared_ptr<const WalkPlan> walk;
 };
 
 SearchPlan PlanSearch(const BgraView& image, const BgraView& picture, const NearOptions& options) {
@@ -1162,13 +1427,11 @@ SearchPlan PlanSearch(const BgraView& image, const BgraView& picture, const Near
   const std::shared_ptr<PreparedPicture> prepared = store.pictures.Of(picture, options);
   if (!prepared->refusal.empty()) return {prepared, nullptr};
   const auto [sample, serial] = store.pictures.SampleOf(std::move(cubes));
-  if (prepared->plannedFor != serial || !prepared->plans) {
-    auto plans = std::make_shared<std::vector<AnchorPlan>>();
-    for (const PreparedSize& size : prepared->sizes) plans->push_back(PlanFor(size, *sample));
-    prepared->plans = std::move(plans);
+  if (prepared->plannedFor != serial || !prepared->walk) {
+    prepared->walk = std::make_shared<const WalkPlan>(PlanWalk(prepared->sizes, *sample));
     prepared->plannedFor = serial;
   }
-  return {prepared, prepared->plans};
+  return {prepared, prepared->walk};
 }
 
 // Drops from `found` each place that overlaps a better one, keeping the
@@ -1478,35 +1741,58 @@ std::vector<BgraImage> StretchedPictures(const BgraView& picture, int32_t percen
   return phases;
 }
 
+namespace {
+
+// The walk's part for each size that fits in the image, and which of the
+// options' scales each is.
+struct SizeWalks {
+  std::vector<SizeWalk> walks;
+  std::vector<std::size_t> scales;
+};
+
+SizeWalks SizeWalksOf(const BgraView& image, const SearchPlan& plan, int32_t tolerance) {
+  SizeWalks of;
+  const std::vector<PreparedSize>& sizes = plan.picture->sizes;
+  for (std::size_t s = 0; s < sizes.size(); ++s) {
+    const Sized& sized = sizes[s].sized;
+    if (!SizeFits(image, sized)) continue;
+    of.walks.emplace_back(image, sized, tolerance, plan.walk->sizes[s]);
+    of.scales.push_back(s);
+  }
+  return of;
+}
+
+}  // namespace
+
 std::optional<NearMatch> FindNearTemplate(const BgraView& image, const BgraView& picture,
                                           const NearOptions& options) {
   if (!OptionsInRange(options) || !ViewHoldsPixels(picture) || !ViewHoldsPixels(image))
     return std::nullopt;
   const SearchPlan plan = PlanSearch(image, picture, options);
-  if (!plan.plans) return std::nullopt;
+  if (!plan.walk) return std::nullopt;
   const std::vector<PreparedSize>& sizes = plan.picture->sizes;
+  SizeWalks walks = SizeWalksOf(image, plan, options.tolerance);
   std::optional<Found> best;
-  for (std::size_t s = 0; s < sizes.size(); ++s) {
+  // Only a place better than the best so far is of use: fewer unlike pixels
+  // for its size than the best's share, or as few at an earlier scale (a
+  // size's own places come in order, so a later one of the best's scale or
+  // after never wins a tie).
+  const auto mostOf = [&](std::size_t w) -> int64_t {
+    const std::size_t s = walks.scales[w];
     const Sized& sized = sizes[s].sized;
-    if (!SizeFits(image, sized)) continue;
-    // Only a place better than the best so far is of use: fewer unlike
-    // pixels for its size than the best's share, strictly (the earlier
-    // scale and the earlier place win a tie).
-    const auto mostBeating = [&]() -> int64_t {
-      if (!best) return sized.most;
-      const int64_t bestPixels = int64_t{best->match.width} * best->match.height;
-      const int64_t product = best->match.unlike * sized.pixels();
-      if (product == 0) return -1;
-      return std::min<int64_t>(sized.most, static_cast<int64_t>((product - 1) / bestPixels));
-    };
-    const int64_t most = mostBeating();
-    if (most < 0) break;
-    SizedSearch(image, sizes[s], options.tolerance, (*plan.plans)[s])
-        .Run(most, [&](Point place, int64_t unlike) {
-          best = Found{MatchAt(sized, place, unlike), s};
-          return mostBeating();
-        });
-  }
+    if (!best) return sized.most;
+    const int64_t bestPixels = int64_t{best->match.width} * best->match.height;
+    const int64_t product = best->match.unlike * sized.pixels();
+    const int64_t most = s < best->scale ? product / bestPixels
+                         : product == 0  ? -1
+                                         : (product - 1) / bestPixels;
+    return std::min(sized.most, most);
+  };
+  WalkSizes(image, walks.walks, *plan.walk, mostOf,
+            [&](std::size_t w, Point place, int64_t unlike) {
+              const std::size_t s = walks.scales[w];
+              best = Found{MatchAt(sizes[s].sized, place, unlike), s};
+            });
   if (!best) return std::nullopt;
   return best->match;
 }
@@ -1515,18 +1801,17 @@ void FindAllNearTemplates(const BgraView& image, const BgraView& picture,
                           const NearOptions& options, std::vector<NearMatch>& out) {
   if (!OptionsInRange(options) || !ViewHoldsPixels(picture) || !ViewHoldsPixels(image)) return;
   const SearchPlan plan = PlanSearch(image, picture, options);
-  if (!plan.plans) return;
+  if (!plan.walk) return;
   const std::vector<PreparedSize>& sizes = plan.picture->sizes;
+  SizeWalks walks = SizeWalksOf(image, plan, options.tolerance);
   std::vector<Found> found;
-  for (std::size_t s = 0; s < sizes.size(); ++s) {
-    const Sized& sized = sizes[s].sized;
-    if (!SizeFits(image, sized)) continue;
-    SizedSearch(image, sizes[s], options.tolerance, (*plan.plans)[s])
-        .Run(sized.most, [&](Point place, int64_t unlike) {
-          found.push_back({MatchAt(sized, place, unlike), s});
-          return sized.most;
-        });
-  }
+  WalkSizes(
+      image, walks.walks, *plan.walk,
+      [&](std::size_t w) { return sizes[walks.scales[w]].sized.most; },
+      [&](std::size_t w, Point place, int64_t unlike) {
+        const std::size_t s = walks.scales[w];
+        found.push_back({MatchAt(sizes[s].sized, place, unlike), s});
+      });
   AppendInOrder(KeepBestOfOverlapping(std::move(found), image, sizes), out);
 }
 
