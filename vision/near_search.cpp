@@ -800,17 +800,20 @@ BoxBytes BoxBytesOf(const ColourBox& box) {
   return bytes;
 }
 
-// Where the blocks of a row were looked at: blocks of `size` pixels from
-// column 0 up to `end`; the pixels from `end` on are left to the caller.
-struct BlockRun {
-  int32_t size = 1;
-  int32_t end = 0;
+// A block of pixels of a row that holds pixels in a box: its first column
+// and which of its pixels lie in one, a bit each.
+struct HitBlock {
+  int32_t x;
+  uint32_t pixels;
 };
+
+// The pixels of a row looked at block by block: from column 0 up to the
+// returned column; the pixels from there on are left to the caller.
 
 #if defined(__SSE2__)
 template <std::size_t Boxes>
-BlockRun BlocksInBoxesSse2(const uint8_t* row, int32_t width, const BoxBytes* boxes,
-                           std::vector<int32_t>& blocks) {
+int32_t BlocksInBoxesSse2(const uint8_t* row, int32_t width, const BoxBytes* boxes,
+                          std::vector<HitBlock>& blocks) {
   __m128i lows[Boxes], spans[Boxes];
   for (std::size_t b = 0; b < Boxes; ++b) {
     lows[b] = _mm_set1_epi32(static_cast<int32_t>(boxes[b].low));
@@ -822,25 +825,28 @@ BlockRun BlocksInBoxesSse2(const uint8_t* row, int32_t width, const BoxBytes* bo
   // least difference over the block's pixels in each lane is 0 when any is.
   // SSE2 has no 32-bit minimum, so each box's lanes are compared.
   for (; x + 16 <= width; x += 16) {
-    __m128i in = zero;
+    uint32_t in = 0;
     for (int32_t v = 0; v < 4; ++v) {
       const __m128i pixels =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * (x + 4 * v)));
+      __m128i inVector = zero;
       for (std::size_t b = 0; b < Boxes; ++b)
-        in = _mm_or_si128(
-            in, _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(pixels, lows[b]), spans[b]), zero));
+        inVector = _mm_or_si128(
+            inVector,
+            _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(pixels, lows[b]), spans[b]), zero));
+      in |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(inVector))) << (4 * v);
     }
-    if (_mm_movemask_epi8(in) != 0) blocks.push_back(x);
+    if (in != 0) blocks.push_back({x, in});
   }
-  return {16, x};
+  return x;
 }
 #endif
 
 #if defined(YF_NEAR_SEARCH_AVX2)
 template <std::size_t Boxes>
-__attribute__((target("avx2"))) BlockRun BlocksInBoxesAvx2(const uint8_t* row, int32_t width,
-                                                           const BoxBytes* boxes,
-                                                           std::vector<int32_t>& blocks) {
+__attribute__((target("avx2"))) int32_t BlocksInBoxesAvx2(const uint8_t* row, int32_t width,
+                                                          const BoxBytes* boxes,
+                                                          std::vector<HitBlock>& blocks) {
   __m256i lows[Boxes], spans[Boxes];
   for (std::size_t b = 0; b < Boxes; ++b) {
     lows[b] = _mm256_set1_epi32(static_cast<int32_t>(boxes[b].low));
@@ -850,7 +856,8 @@ __attribute__((target("avx2"))) BlockRun BlocksInBoxesAvx2(const uint8_t* row, i
   int32_t x = 0;
   // A pixel is in a box when all four bytes of its difference are 0: the
   // least difference over the block's pixels in each lane is 0 when any is,
-  // so one comparison serves the block.
+  // so one comparison serves the block; the few blocks with one are looked
+  // at again for which.
   for (; x + 32 <= width; x += 32) {
     __m256i least = _mm256_set1_epi32(-1);
     for (int32_t v = 0; v < 4; ++v) {
@@ -861,9 +868,22 @@ __attribute__((target("avx2"))) BlockRun BlocksInBoxesAvx2(const uint8_t* row, i
             _mm256_min_epu32(least, _mm256_subs_epu8(_mm256_sub_epi8(pixels, lows[b]), spans[b]));
     }
     const __m256i in = _mm256_cmpeq_epi32(least, zero);
-    if (!_mm256_testz_si256(in, in)) blocks.push_back(x);
+    if (_mm256_testz_si256(in, in)) continue;
+    uint32_t pixelsIn = 0;
+    for (int32_t v = 0; v < 4; ++v) {
+      const __m256i pixels =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * (x + 8 * v)));
+      __m256i fewest = _mm256_set1_epi32(-1);
+      for (std::size_t b = 0; b < Boxes; ++b)
+        fewest =
+            _mm256_min_epu32(fewest, _mm256_subs_epu8(_mm256_sub_epi8(pixels, lows[b]), spans[b]));
+      pixelsIn |= static_cast<uint32_t>(
+                      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(fewest, zero))))
+                  << (8 * v);
+    }
+    blocks.push_back({x, pixelsIn});
   }
-  return {32, x};
+  return x;
 }
 
 bool NearSearchHasAvx2() {
@@ -875,10 +895,10 @@ bool NearSearchHasAvx2() {
 }
 #endif
 
-// Appends to `blocks` the first column of each block of the row that holds a
-// pixel in any of the boxes (one to kMostWalkBoxes of them).
-BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxBytes>& boxes,
-                       std::vector<int32_t>& blocks) {
+// Appends to `blocks` each block of the row that holds a pixel in any of the
+// boxes (one to kMostWalkBoxes of them).
+int32_t BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxBytes>& boxes,
+                      std::vector<HitBlock>& blocks) {
 #if defined(YF_NEAR_SEARCH_AVX2)
   if (NearSearchHasAvx2()) {
     switch (boxes.size()) {
@@ -909,7 +929,7 @@ BlockRun BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxB
   (void)width;
   (void)boxes;
   (void)blocks;
-  return {1, 0};
+  return 0;
 #endif
 }
 
@@ -933,10 +953,13 @@ class BoxLook {
 
   void Find(const uint8_t* row, int32_t width, std::vector<Hit>& hits) {
     blocks_.clear();
-    const BlockRun run = BlocksInBoxes(row, width, bytes_, blocks_);
-    for (const int32_t block : blocks_)
-      for (int32_t x = block; x < block + run.size; ++x) Keep(row, x, hits);
-    for (int32_t x = run.end; x < width; ++x) Keep(row, x, hits);
+    const int32_t end = BlocksInBoxes(row, width, bytes_, blocks_);
+    for (const HitBlock& block : blocks_)
+      for (uint32_t in = block.pixels; in != 0; in &= in - 1) {
+        const int32_t x = block.x + std::countr_zero(in);
+        hits.push_back({x, ColourAt(row + 4 * x)});
+      }
+    for (int32_t x = end; x < width; ++x) Keep(row, x, hits);
   }
 
  private:
@@ -951,7 +974,7 @@ class BoxLook {
 
   const std::vector<ColourBox>& boxes_;
   std::vector<BoxBytes> bytes_;
-  std::vector<int32_t> blocks_;
+  std::vector<HitBlock> blocks_;
 };
 
 // One size's part of the walk. The walk goes over the image rows from the
