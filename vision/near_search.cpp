@@ -1002,7 +1002,7 @@ class SizeWalk {
     blocks_ = (wide_ / kPlacesOfBlock + kMarksAtOnce - 1) / kMarksAtOnce * kMarksAtOnce;
     const auto rows = static_cast<std::size_t>(sized_.height);
     votes_.assign(wide_ * rows, 0);
-    marked_.assign(blocks_ * rows, 0);
+    marked_.assign(MarksStride() * rows, 0);
     lineVotes_.resize(rows);
     lineMarks_.resize(rows);
   }
@@ -1047,7 +1047,9 @@ class SizeWalk {
     }
     const std::size_t line = static_cast<std::size_t>(y) % static_cast<std::size_t>(sized_.height);
     uint16_t* lineVotes = votes_.data() + line * kPlacesOfBlock;
-    uint8_t* marks = marked_.data() + line * blocks_;
+    uint8_t* marks = marked_.data() + line * MarksStride() + 1;
+    // Most lines have no vote.
+    if (std::exchange(marks[-1], 0) == 0) return most;
     // The rows looked at put the anchors of picture rows r with
     // (y + r) % step == 0 on this line's places.
     const int32_t step = plan_.rowStep;
@@ -1089,6 +1091,8 @@ class SizeWalk {
   static constexpr std::size_t kMarksAtOnce = 16;
 
   // The marked blocks of the next kMarksAtOnce, a bit each, the marks cleared.
+  std::size_t MarksStride() const { return blocks_ + 1; }
+
   static uint32_t TakeMarks(uint8_t* marks) {
 #if defined(__SSE2__)
     auto* at = reinterpret_cast<__m128i*>(marks);
@@ -1151,7 +1155,7 @@ class SizeWalk {
       lineVotes_[i] =
           onPlaces ? votes_.data() + static_cast<std::size_t>(line) * kPlacesOfBlock : nullptr;
       lineMarks_[i] =
-          onPlaces ? marked_.data() + static_cast<std::size_t>(line) * blocks_ : nullptr;
+          onPlaces ? marked_.data() + static_cast<std::size_t>(line) * MarksStride() + 1 : nullptr;
     }
   }
 
@@ -1180,6 +1184,7 @@ class SizeWalk {
       ++votes[at(from)];
       --votes[at(to + 1)];
       uint8_t* marks = lineMarks[run->row];
+      marks[-1] = 1;
       marks[static_cast<std::size_t>(from) / kPlacesOfBlock] = 1;
       marks[static_cast<std::size_t>(to + 1) / kPlacesOfBlock] = 1;
     }
@@ -1212,7 +1217,9 @@ class SizeWalk {
   // [(place / kPlacesOfBlock * rows + line) * kPlacesOfBlock + place % kPlacesOfBlock].
   // A pixel's votes fall on many lines but on few blocks of places.
   std::vector<uint16_t> votes_;
-  std::vector<uint8_t> marked_;       // [line * blocks_ + block]: not 0 where marked
+  // [line * MarksStride() + 1 + block]: not 0 where marked; the byte before
+  // a line's marks is not 0 when it has any.
+  std::vector<uint8_t> marked_;
   std::vector<uint16_t*> lineVotes_;  // PointLinesAt
   std::vector<uint8_t*> lineMarks_;
 };
