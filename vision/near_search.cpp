@@ -400,12 +400,30 @@ struct ColourBox {
 };
 
 // A box of colours a size's anchors lie in, and those anchors.
+//
+// The anchors of a box may all have partners at one offset: for each, the
+// pixel there, of a colour unlike the anchor's, that is no anchor and no
+// other's partner. A place then counts an anchor alike only when its
+// partner is alike too: a place with at most `most` unlike pixels still has
+// at most `most` unlike anchors, as no pixel is in two pairs. The colour of
+// an anchor often fills whole areas of an image (a photo, a gradient), but
+// seldom beside its partner's at the same offset, so most pixels found in
+// the box are dropped on one look at the pixel at the offset: whatever the
+// place, a partner lies at that offset from its anchor's pixel.
 struct AnchorBox : ColourBox {
+  struct Offset {
+    int32_t rows = 0, columns = 0;
+    friend bool operator==(const Offset&, const Offset&) = default;
+  };
   struct Anchor {
     int32_t row, column;
     Colour least, most;  // the colours alike it
+    // Those alike its partner, at the box's offset; all for a lone anchor.
+    Colour partnerLeast = 0, partnerMost = 0xFFFFFFFFu;
   };
-  std::vector<Anchor> anchors;  // by their alike colours, then row, then column
+  std::vector<Anchor> anchors;                     // by their alike colours, then row, then column
+  Offset partner{};                                // (0, 0): lone anchors
+  ColourBox partners{{0, 0, 0}, {255, 255, 255}};  // around the partners' alike colours
   // Anchors of one shade side by side on a picture row: a pixel alike them
   // votes for a run of places on one line, given as its two ends. A flat
   // part of a picture is a few runs where it is many anchors.
@@ -413,39 +431,49 @@ struct AnchorBox : ColourBox {
     int32_t row, columnFirst, columnLast;
   };
   std::vector<Run> runs;
-  // The anchors' alike colours, each once: a pixel found is compared with
-  // each and votes for the anchors of those it lies in.
+  // The anchors' alike colours and their partners', each once: a pixel
+  // found is compared with each and votes for the anchors of those it and
+  // the pixel at the offset lie in.
   struct Shade {
-    Colour least, most;
+    Colour least, most, partnerLeast, partnerMost;
     std::size_t first, end;  // its runs
   };
   std::vector<Shade> shades;
   // Which shades hold each value of each channel, a bit for each shade:
   // [(channel * 256 + value) * shadeWords + word]. The shades alike a colour
   // are those whose bit is set for all three of its channels, found for 64
-  // shades at a time, however many a box has.
-  std::vector<uint64_t> shadesOfValue;
+  // shades at a time, however many a box has. The same for the partners'.
+  std::vector<uint64_t> shadesOfValue, partnerShadesOfValue;
   std::size_t shadeWords = 0;
 
+  bool Lone() const { return partner == Offset{}; }
   const uint64_t* ShadesOf(int32_t channel, int32_t value) const {
     return shadesOfValue.data() + static_cast<std::size_t>(channel * 256 + value) * shadeWords;
   }
+  const uint64_t* PartnerShadesOf(int32_t channel, int32_t value) const {
+    return partnerShadesOfValue.data() +
+           static_cast<std::size_t>(channel * 256 + value) * shadeWords;
+  }
 
-  // The box drawn tight around the anchors' alike colours, their shades and
-  // their runs.
+  // The box drawn tight around the anchors' alike colours (and the
+  // partners'), their shades and their runs.
   void Tighten() {
     std::ranges::sort(anchors, [](const Anchor& a, const Anchor& b) {
-      return std::tie(a.least, a.most, a.row, a.column) <
-             std::tie(b.least, b.most, b.row, b.column);
+      return std::tie(a.least, a.most, a.partnerLeast, a.partnerMost, a.row, a.column) <
+             std::tie(b.least, b.most, b.partnerLeast, b.partnerMost, b.row, b.column);
     });
     for (int32_t i = 0; i < 3; ++i) {
-      low[i] = 255;
-      high[i] = 0;
+      low[i] = partners.low[i] = 255;
+      high[i] = partners.high[i] = 0;
     }
     for (const Anchor& anchor : anchors) {
       const bool newShade = shades.empty() || shades.back().least != anchor.least ||
-                            shades.back().most != anchor.most;
-      if (newShade) shades.push_back({anchor.least, anchor.most, runs.size(), runs.size()});
+                            shades.back().most != anchor.most ||
+                            shades.back().partnerLeast != anchor.partnerLeast ||
+                            shades.back().partnerMost != anchor.partnerMost;
+      if (newShade)
+        shades.push_back({anchor.least, anchor.most, anchor.partnerLeast, anchor.partnerMost,
+                          runs.size(), runs.size()});
       if (newShade || runs.back().row != anchor.row || runs.back().columnLast + 1 != anchor.column)
         runs.push_back({anchor.row, anchor.column, anchor.column});
       else
@@ -454,15 +482,24 @@ struct AnchorBox : ColourBox {
       for (int32_t i = 0; i < 3; ++i) {
         low[i] = std::min(low[i], Channel(anchor.least, i));
         high[i] = std::max(high[i], Channel(anchor.most, i));
+        partners.low[i] = std::min(partners.low[i], Channel(anchor.partnerLeast, i));
+        partners.high[i] = std::max(partners.high[i], Channel(anchor.partnerMost, i));
       }
     }
     shadeWords = (shades.size() + 63) / 64;
-    shadesOfValue.assign(3 * 256 * shadeWords, 0);
+    shadesOfValue = BitsOfValues(&Shade::least, &Shade::most);
+    partnerShadesOfValue = BitsOfValues(&Shade::partnerLeast, &Shade::partnerMost);
+  }
+
+ private:
+  std::vector<uint64_t> BitsOfValues(Colour Shade::*least, Colour Shade::*most) const {
+    std::vector<uint64_t> bits(3 * 256 * shadeWords, 0);
     for (std::size_t i = 0; i < shades.size(); ++i)
       for (int32_t c = 0; c < 3; ++c)
-        for (int32_t v = Channel(shades[i].least, c); v <= Channel(shades[i].most, c); ++v)
-          shadesOfValue[static_cast<std::size_t>(c * 256 + v) * shadeWords + i / 64] |= uint64_t{1}
-                                                                                        << (i % 64);
+        for (int32_t v = Channel(shades[i].*least, c); v <= Channel(shades[i].*most, c); ++v)
+          bits[static_cast<std::size_t>(c * 256 + v) * shadeWords + i / 64] |= uint64_t{1}
+                                                                               << (i % 64);
+    return bits;
   }
 };
 
@@ -552,6 +589,85 @@ AnchorBox BoxOf(const Sized& sized, const CubeSplit& split, const ColourCube& cu
   }
   box.Tighten();
   return box;
+}
+
+// Whether no colour is alike both ranges: apart in some channel.
+bool RangesApart(Colour leastA, Colour mostA, Colour leastB, Colour mostB) {
+  for (int32_t i = 0; i < 3; ++i)
+    if (Channel(mostA, i) < Channel(leastB, i) || Channel(mostB, i) < Channel(leastA, i))
+      return true;
+  return false;
+}
+
+// Where a partner may lie from its anchor: a little apart, off the mixed
+// pixels of the edge between them.
+constexpr std::array<AnchorBox::Offset, 26> kPartnerOffsets = {{
+    {0, -9}, {0, -8}, {0, -7}, {0, -6}, {0, -5}, {0, -4}, {0, -3}, {0, -2}, {0, 2},
+    {0, 3},  {0, 4},  {0, 5},  {0, 6},  {0, 7},  {0, 8},  {0, 9},  {-6, 0}, {-5, 0},
+    {-4, 0}, {-3, 0}, {-2, 0}, {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},
+}};
+
+// The anchors of the boxes split by partner: of each box's anchors, those
+// with a partner at the offset that gives the most of them partners, then
+// of the rest at the next such offset, up to kMostPartnerOffsets, each a box
+// of its own; the rest lone. A partner is a pixel whose alike colours are
+// all unlike the anchor's, and no anchor or partner already.
+std::vector<AnchorBox> WithPartners(const Sized& sized, const std::vector<AnchorBox>& boxes) {
+  constexpr std::size_t kMostPartnerOffsets = 3;
+  constexpr std::size_t kFewestPartners = 4;
+  std::vector<uint8_t> taken(static_cast<std::size_t>(sized.pixels()), 0);
+  for (const AnchorBox& box : boxes)
+    for (const AnchorBox::Anchor& anchor : box.anchors)
+      taken[sized.IndexOf(anchor.column, anchor.row)] = 1;
+  // The partner of the anchor at the offset, or none.
+  const auto partnerOf = [&](const AnchorBox::Anchor& anchor,
+                             AnchorBox::Offset offset) -> std::optional<std::size_t> {
+    const int32_t row = anchor.row + offset.rows, column = anchor.column + offset.columns;
+    if (row < 0 || row >= sized.height || column < 0 || column >= sized.width) return std::nullopt;
+    const std::size_t at = sized.IndexOf(column, row);
+    if (taken[at] != 0 ||
+        !RangesApart(anchor.least, anchor.most, sized.alikeLeast[at], sized.alikeMost[at]))
+      return std::nullopt;
+    return at;
+  };
+  std::vector<AnchorBox> split;
+  for (const AnchorBox& box : boxes) {
+    std::vector<AnchorBox::Anchor> lone = box.anchors;
+    for (std::size_t round = 0; round < kMostPartnerOffsets; ++round) {
+      AnchorBox::Offset bestOffset{};
+      std::size_t most = kFewestPartners - 1;
+      for (const AnchorBox::Offset& offset : kPartnerOffsets) {
+        const auto partnered = static_cast<std::size_t>(std::ranges::count_if(
+            lone, [&](const AnchorBox::Anchor& a) { return partnerOf(a, offset).has_value(); }));
+        if (partnered > most) {
+          most = partnered;
+          bestOffset = offset;
+        }
+      }
+      if (bestOffset == AnchorBox::Offset{}) break;
+      AnchorBox& paired = split.emplace_back();
+      paired.partner = bestOffset;
+      std::vector<AnchorBox::Anchor> rest;
+      for (AnchorBox::Anchor anchor : lone) {
+        const std::optional<std::size_t> at = partnerOf(anchor, bestOffset);
+        if (!at) {
+          rest.push_back(anchor);
+          continue;
+        }
+        taken[*at] = 1;
+        anchor.partnerLeast = sized.alikeLeast[*at];
+        anchor.partnerMost = sized.alikeMost[*at];
+        paired.anchors.push_back(anchor);
+      }
+      paired.Tighten();
+      lone = std::move(rest);
+    }
+    if (lone.empty()) continue;
+    AnchorBox& alone = split.emplace_back();
+    alone.anchors = std::move(lone);
+    alone.Tighten();
+  }
+  return split;
 }
 
 struct AnchorPlan {
@@ -702,6 +818,7 @@ AnchorPlan SizePlanAt(RatedSize& rated, int32_t rowStep) {
       plan.boxes.push_back(BoxOf(sized, split, *rated.splits[i][c].cube));
     best = std::move(plan);
   }
+  if (!best.boxes.empty()) best.boxes = WithPartners(sized, best.boxes);
   return best;
 }
 
@@ -990,7 +1107,8 @@ class BoxLook {
 class SizeWalk {
  public:
   SizeWalk(const BgraView& image, const Sized& sized, int32_t tolerance, const AnchorPlan& plan)
-      : sized_(sized),
+      : image_(image),
+        sized_(sized),
         compare_(image, sized, tolerance),
         placesWide_(image.width - sized.width + 1),
         placeRows_(image.height - sized.height + 1),
@@ -1019,7 +1137,15 @@ class SizeWalk {
       const bool whole = hit.x >= whollyFrom && hit.x <= whollyTo;
       for (const AnchorBox& box : plan_.boxes) {
         if (!box.Holds(hit.colour)) continue;
-        ForEachAlikeShade(box, hit.colour, [&](const AnchorBox::Shade& shade) {
+        Colour partner = 0;
+        if (!box.Lone()) {
+          // Outside the image there is no place whose partner could lie.
+          const int32_t px = hit.x + box.partner.columns, py = y + box.partner.rows;
+          if (px < 0 || px >= image_.width || py < 0 || py >= image_.height) continue;
+          partner = ColourAt(image_.row(py) + 4 * static_cast<std::ptrdiff_t>(px));
+          if (!box.partners.Holds(partner)) continue;
+        }
+        ForEachAlikeShade(box, hit.colour, partner, [&](const AnchorBox::Shade& shade) {
           const AnchorBox::Run* first = box.runs.data() + shade.first;
           const AnchorBox::Run* end = box.runs.data() + shade.end;
           if (whole)
@@ -1196,17 +1322,25 @@ class SizeWalk {
     return unlike <= most ? onPlace(Point{x, y}, unlike) : most;
   }
 
-  // Calls onShade for each of the box's shades alike `colour`.
+  // Calls onShade for each of the box's shades alike `colour` whose
+  // partners' colours hold `partner` (any, for lone anchors).
   template <typename OnShade>
-  static void ForEachAlikeShade(const AnchorBox& box, Colour colour, const OnShade& onShade) {
+  static void ForEachAlikeShade(const AnchorBox& box, Colour colour, Colour partner,
+                                const OnShade& onShade) {
     const uint64_t* blue = box.ShadesOf(0, Channel(colour, 0));
     const uint64_t* green = box.ShadesOf(1, Channel(colour, 1));
     const uint64_t* red = box.ShadesOf(2, Channel(colour, 2));
+    const uint64_t* partnerBlue = box.PartnerShadesOf(0, Channel(partner, 0));
+    const uint64_t* partnerGreen = box.PartnerShadesOf(1, Channel(partner, 1));
+    const uint64_t* partnerRed = box.PartnerShadesOf(2, Channel(partner, 2));
     for (std::size_t w = 0; w < box.shadeWords; ++w)
-      for (uint64_t alike = blue[w] & green[w] & red[w]; alike != 0; alike &= alike - 1)
+      for (uint64_t alike =
+               blue[w] & green[w] & red[w] & partnerBlue[w] & partnerGreen[w] & partnerRed[w];
+           alike != 0; alike &= alike - 1)
         onShade(box.shades[w * 64 + static_cast<std::size_t>(std::countr_zero(alike))]);
   }
 
+  const BgraView& image_;
   const Sized& sized_;
   PlaceCompare compare_;
   int32_t placesWide_;
