@@ -439,21 +439,25 @@ struct AnchorBox : ColourBox {
     std::size_t first, end;  // its runs
   };
   std::vector<Shade> shades;
-  // Which shades hold each value of each channel, a bit for each shade:
-  // [(channel * 256 + value) * shadeWords + word]. The shades alike a colour
-  // are those whose bit is set for all three of its channels, found for 64
-  // shades at a time, however many a box has. The same for the partners'.
-  std::vector<uint64_t> shadesOfValue, partnerShadesOfValue;
+  // Which shades hold each value of each channel within a box, a bit for
+  // each shade, shadeWords words a value. The shades alike a colour in the
+  // box are those whose bit is set for all three of its channels, found for
+  // 64 shades at a time, however many a box has.
+  struct ValueBits {
+    std::array<int32_t, 3> low{};
+    std::array<std::size_t, 3> first{};  // the channel's first value's words
+    std::vector<uint64_t> bits;
+
+    const uint64_t* Of(int32_t channel, int32_t value, std::size_t words) const {
+      const auto c = static_cast<std::size_t>(channel);
+      return bits.data() + first[c] + static_cast<std::size_t>(value - low[c]) * words;
+    }
+  };
+  ValueBits shadesOfValue;         // for the box's colours
+  ValueBits partnerShadesOfValue;  // for its partners' box's, when they have partners
   std::size_t shadeWords = 0;
 
   bool Lone() const { return partner == Offset{}; }
-  const uint64_t* ShadesOf(int32_t channel, int32_t value) const {
-    return shadesOfValue.data() + static_cast<std::size_t>(channel * 256 + value) * shadeWords;
-  }
-  const uint64_t* PartnerShadesOf(int32_t channel, int32_t value) const {
-    return partnerShadesOfValue.data() +
-           static_cast<std::size_t>(channel * 256 + value) * shadeWords;
-  }
 
   // The box drawn tight around the anchors' alike colours (and the
   // partners'), their shades and their runs.
@@ -487,19 +491,29 @@ struct AnchorBox : ColourBox {
       }
     }
     shadeWords = (shades.size() + 63) / 64;
-    shadesOfValue = BitsOfValues(&Shade::least, &Shade::most);
-    partnerShadesOfValue = BitsOfValues(&Shade::partnerLeast, &Shade::partnerMost);
+    shadesOfValue = BitsOfValues(*this, &Shade::least, &Shade::most);
+    if (!Lone())
+      partnerShadesOfValue = BitsOfValues(partners, &Shade::partnerLeast, &Shade::partnerMost);
   }
 
  private:
-  std::vector<uint64_t> BitsOfValues(Colour Shade::*least, Colour Shade::*most) const {
-    std::vector<uint64_t> bits(3 * 256 * shadeWords, 0);
+  ValueBits BitsOfValues(const ColourBox& within, Colour Shade::*least, Colour Shade::*most) const {
+    ValueBits table;
+    std::size_t values = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      table.low[c] = within.low[c];
+      table.first[c] = values * shadeWords;
+      values += static_cast<std::size_t>(std::max(0, within.high[c] - within.low[c] + 1));
+    }
+    table.bits.assign(values * shadeWords, 0);
     for (std::size_t i = 0; i < shades.size(); ++i)
       for (int32_t c = 0; c < 3; ++c)
         for (int32_t v = Channel(shades[i].*least, c); v <= Channel(shades[i].*most, c); ++v)
-          bits[static_cast<std::size_t>(c * 256 + v) * shadeWords + i / 64] |= uint64_t{1}
-                                                                               << (i % 64);
-    return bits;
+          table.bits[table.first[static_cast<std::size_t>(c)] +
+                     static_cast<std::size_t>(v - table.low[static_cast<std::size_t>(c)]) *
+                         shadeWords +
+                     i / 64] |= uint64_t{1} << (i % 64);
+    return table;
   }
 };
 
@@ -671,7 +685,7 @@ std::vector<AnchorBox> WithPartners(const Sized& sized, const std::vector<Anchor
 }
 
 struct AnchorPlan {
-  std::vector<AnchorBox> boxes;  // none: every place is compared
+  std::shared_ptr<const std::vector<AnchorBox>> boxes;  // none: every place is compared
   int32_t rowStep = 1;
   // The anchors on the picture rows r with r % rowStep == i.
   std::array<int64_t, kMostRowStep> anchorsOfRows{};
@@ -679,9 +693,7 @@ struct AnchorPlan {
   double cost =
       std::numeric_limits<double>::infinity();  // estimated, per place, in a walk of its own
 
-  int64_t FewestAnchorsOfRows() const {
-    return *std::min_element(anchorsOfRows.begin(), anchorsOfRows.begin() + rowStep);
-  }
+  bool HasBoxes() const { return boxes && !boxes->empty(); }
 };
 
 // A cube, the share of the image estimated to show a colour alike one in
@@ -756,10 +768,55 @@ double ComparingCost(const Sized& sized) {
 struct PreparedSize {
   Sized sized;
   std::vector<CubeSplit> splits;
+  // The boxes last made of some cubes of a split, their partners found, the
+  // latest first: a pass plans again for each new frame, mostly choosing
+  // the same few sets of cubes. Changed only under the store's lock
+  // (TheKeptNearStore).
+  struct BuiltBoxes {
+    std::size_t split = 0;
+    std::vector<const ColourCube*> cubes;
+    std::vector<ColourBox> colours;  // of each cube's anchors, before partners split them
+    std::shared_ptr<const std::vector<AnchorBox>> boxes;
+  };
+  static constexpr std::size_t kBuiltKept = 4;
+  mutable std::vector<BuiltBoxes> built;
+
+  const BuiltBoxes& Built(std::size_t split, const std::vector<const ColourCube*>& cubes) const {
+    for (auto it = built.begin(); it != built.end(); ++it)
+      if (it->split == split && it->cubes == cubes) {
+        std::rotate(built.begin(), it, it + 1);
+        return built.front();
+      }
+    std::vector<AnchorBox> boxes;
+    BuiltBoxes made{split, cubes, {}, nullptr};
+    for (const ColourCube* cube : cubes) {
+      boxes.push_back(BoxOf(sized, splits[split], *cube));
+      made.colours.push_back(boxes.back());
+    }
+    made.boxes = std::make_shared<const std::vector<AnchorBox>>(WithPartners(sized, boxes));
+    if (built.size() == kBuiltKept) built.pop_back();
+    built.insert(built.begin(), std::move(made));
+    return built.front();
+  }
+
+  std::size_t BuiltBytes() const {
+    std::size_t bytes = built.capacity() * sizeof(BuiltBoxes);
+    for (const BuiltBoxes& made : built) {
+      bytes += made.cubes.capacity() * sizeof(const ColourCube*) +
+               made.colours.capacity() * sizeof(ColourBox) + sizeof(std::vector<AnchorBox>);
+      for (const AnchorBox& box : *made.boxes)
+        bytes += sizeof box + box.anchors.capacity() * sizeof(AnchorBox::Anchor) +
+                 box.runs.capacity() * sizeof(AnchorBox::Run) +
+                 box.shades.capacity() * sizeof(AnchorBox::Shade) +
+                 (box.shadesOfValue.bits.capacity() + box.partnerShadesOfValue.bits.capacity()) *
+                     sizeof(uint64_t);
+    }
+    return bytes;
+  }
 };
 
 PreparedSize PreparedSizeOf(Sized sized) {
-  PreparedSize size{std::move(sized), {}};
+  PreparedSize size{std::move(sized), {}, {}};
   const std::vector<int32_t> spreads =
       size.sized.spread.empty() ? std::vector<int32_t>{255} : std::vector<int32_t>{8, 32, 255};
   for (const int32_t spread : spreads)
@@ -793,32 +850,31 @@ RatedSize RatedSizeOf(const PreparedSize& size, const ImageSample& sample) {
   return rated;
 }
 
-// The size's cheapest anchors at a row step; no boxes when comparing every
-// place costs less.
-AnchorPlan SizePlanAt(RatedSize& rated, int32_t rowStep) {
+// The size's cheapest cubes at a row step, not yet made into boxes; none
+// when comparing every place costs less.
+struct SizeChoice {
+  std::size_t split = 0;
+  CubeChoice choice;
+  double cost = std::numeric_limits<double>::infinity();  // per place, in a walk of its own
+
+  bool Chosen() const { return !choice.taken.empty(); }
+};
+
+SizeChoice SizeChoiceAt(RatedSize& rated, int32_t rowStep) {
   const PreparedSize& size = *rated.size;
   const Sized& sized = size.sized;
-  AnchorPlan best;
+  SizeChoice best;
   if (rowStep > sized.height) return best;
   for (std::size_t i = 0; i < size.splits.size(); ++i) {
-    const CubeSplit& split = size.splits[i];
-    const CubeChoice choice =
-        ChooseCubes(split, rated.splits[i], sized.height, rowStep, sized.most);
+    CubeChoice choice =
+        ChooseCubes(size.splits[i], rated.splits[i], sized.height, rowStep, sized.most);
     if (!choice.enough) continue;
     const double cost = (kReadCost + kBoxCost * static_cast<double>(choice.taken.size()) +
                          kVoteCost * choice.votes) /
                         rowStep;
     if (!(cost < ComparingCost(sized) && cost < best.cost)) continue;
-    AnchorPlan plan;
-    plan.rowStep = rowStep;
-    plan.anchorsOfRows = choice.anchorsOfRows;
-    plan.votes = choice.votes;
-    plan.cost = cost;
-    for (const std::size_t c : choice.taken)
-      plan.boxes.push_back(BoxOf(sized, split, *rated.splits[i][c].cube));
-    best = std::move(plan);
+    best = {i, std::move(choice), cost};
   }
-  if (!best.boxes.empty()) best.boxes = WithPartners(sized, best.boxes);
   return best;
 }
 
@@ -869,32 +925,56 @@ struct WalkPlan {
 };
 
 // The cheapest walk for this image sample: the row step whose anchors, of
-// every size together, cost the least.
+// every size together, cost the least (the sizes' boxes taken to merge as
+// far as they can); then the chosen cubes made into boxes.
 WalkPlan PlanWalk(const std::vector<PreparedSize>& sizes, const ImageSample& sample) {
   std::vector<RatedSize> rated;
   for (const PreparedSize& size : sizes) rated.push_back(RatedSizeOf(size, sample));
-  WalkPlan best;
+  std::vector<SizeChoice> best;
+  int32_t bestStep = 1;
+  double bestCost = std::numeric_limits<double>::infinity();
   for (int32_t rowStep = 1; rowStep <= kMostRowStep; ++rowStep) {
-    WalkPlan plan;
-    plan.rowStep = rowStep;
-    plan.cost = 0;
-    std::vector<ColourBox> boxes;
-    double votes = 0;
+    std::vector<SizeChoice> choices;
+    double cost = 0, votes = 0;
+    std::size_t boxes = 0;
     for (RatedSize& size : rated) {
-      AnchorPlan& sizePlan = plan.sizes.emplace_back(SizePlanAt(size, rowStep));
-      if (sizePlan.boxes.empty()) plan.cost += ComparingCost(size.size->sized);
-      votes += sizePlan.votes;
-      for (const AnchorBox& box : sizePlan.boxes) boxes.push_back(box);
+      const SizeChoice& choice = choices.emplace_back(SizeChoiceAt(size, rowStep));
+      if (!choice.Chosen()) {
+        cost += ComparingCost(size.size->sized);
+        continue;
+      }
+      votes += choice.choice.votes;
+      boxes = std::max(boxes, choice.choice.taken.size());
     }
-    if (!boxes.empty()) {
-      plan.boxes = MergedBoxes(std::move(boxes), sample);
-      plan.cost +=
-          (kReadCost + kBoxCost * static_cast<double>(plan.boxes.size()) + kVoteCost * votes) /
-          rowStep;
+    if (boxes > 0)
+      cost += (kReadCost + kBoxCost * static_cast<double>(boxes) + kVoteCost * votes) / rowStep;
+    if (cost < bestCost) {
+      bestCost = cost;
+      bestStep = rowStep;
+      best = std::move(choices);
     }
-    if (plan.cost < best.cost) best = std::move(plan);
   }
-  return best;
+  WalkPlan plan;
+  plan.rowStep = bestStep;
+  plan.cost = bestCost;
+  std::vector<ColourBox> colours;
+  for (std::size_t s = 0; s < sizes.size(); ++s) {
+    AnchorPlan& sizePlan = plan.sizes.emplace_back();
+    if (s >= best.size() || !best[s].Chosen()) continue;
+    const SizeChoice& choice = best[s];
+    std::vector<const ColourCube*> cubes;
+    for (const std::size_t c : choice.choice.taken)
+      cubes.push_back(rated[s].splits[choice.split][c].cube);
+    const PreparedSize::BuiltBoxes& built = sizes[s].Built(choice.split, cubes);
+    sizePlan.boxes = built.boxes;
+    sizePlan.rowStep = bestStep;
+    sizePlan.anchorsOfRows = choice.choice.anchorsOfRows;
+    sizePlan.votes = choice.choice.votes;
+    sizePlan.cost = choice.cost;
+    colours.insert(colours.end(), built.colours.begin(), built.colours.end());
+  }
+  if (!colours.empty()) plan.boxes = MergedBoxes(std::move(colours), sample);
+  return plan;
 }
 
 // ---------------------------------------------------------------------------
@@ -1113,7 +1193,7 @@ class SizeWalk {
         placesWide_(image.width - sized.width + 1),
         placeRows_(image.height - sized.height + 1),
         plan_(plan) {
-    if (plan_.boxes.empty()) return;
+    if (!plan_.HasBoxes()) return;
     // and the entry after the last, in whole blocks
     wide_ =
         (static_cast<std::size_t>(placesWide_) + kPlacesOfBlock) / kPlacesOfBlock * kPlacesOfBlock;
@@ -1125,7 +1205,7 @@ class SizeWalk {
     lineMarks_.resize(rows);
   }
 
-  bool Votes() const { return !plan_.boxes.empty(); }
+  bool Votes() const { return plan_.HasBoxes(); }
 
   // The votes of the pixels found on image row y, one the walk looks at.
   void Vote(int32_t y, const std::vector<Hit>& hits) {
@@ -1135,7 +1215,7 @@ class SizeWalk {
     const int32_t whollyFrom = sized_.width - 1, whollyTo = placesWide_ - 1;
     for (const Hit& hit : hits) {
       const bool whole = hit.x >= whollyFrom && hit.x <= whollyTo;
-      for (const AnchorBox& box : plan_.boxes) {
+      for (const AnchorBox& box : *plan_.boxes) {
         if (!box.Holds(hit.colour)) continue;
         Colour partner = 0;
         if (!box.Lone()) {
@@ -1322,22 +1402,29 @@ class SizeWalk {
     return unlike <= most ? onPlace(Point{x, y}, unlike) : most;
   }
 
-  // Calls onShade for each of the box's shades alike `colour` whose
-  // partners' colours hold `partner` (any, for lone anchors).
+  // Calls onShade for each of the box's shades alike `colour`, a colour in
+  // the box, whose partners' colours hold `partner`, a colour in their box
+  // (any, for lone anchors).
   template <typename OnShade>
   static void ForEachAlikeShade(const AnchorBox& box, Colour colour, Colour partner,
                                 const OnShade& onShade) {
-    const uint64_t* blue = box.ShadesOf(0, Channel(colour, 0));
-    const uint64_t* green = box.ShadesOf(1, Channel(colour, 1));
-    const uint64_t* red = box.ShadesOf(2, Channel(colour, 2));
-    const uint64_t* partnerBlue = box.PartnerShadesOf(0, Channel(partner, 0));
-    const uint64_t* partnerGreen = box.PartnerShadesOf(1, Channel(partner, 1));
-    const uint64_t* partnerRed = box.PartnerShadesOf(2, Channel(partner, 2));
-    for (std::size_t w = 0; w < box.shadeWords; ++w)
-      for (uint64_t alike =
-               blue[w] & green[w] & red[w] & partnerBlue[w] & partnerGreen[w] & partnerRed[w];
-           alike != 0; alike &= alike - 1)
+    const std::size_t words = box.shadeWords;
+    const uint64_t* blue = box.shadesOfValue.Of(0, Channel(colour, 0), words);
+    const uint64_t* green = box.shadesOfValue.Of(1, Channel(colour, 1), words);
+    const uint64_t* red = box.shadesOfValue.Of(2, Channel(colour, 2), words);
+    const auto each = [&](std::size_t w, uint64_t alike) {
+      for (; alike != 0; alike &= alike - 1)
         onShade(box.shades[w * 64 + static_cast<std::size_t>(std::countr_zero(alike))]);
+    };
+    if (box.Lone()) {
+      for (std::size_t w = 0; w < words; ++w) each(w, blue[w] & green[w] & red[w]);
+      return;
+    }
+    const uint64_t* partnerBlue = box.partnerShadesOfValue.Of(0, Channel(partner, 0), words);
+    const uint64_t* partnerGreen = box.partnerShadesOfValue.Of(1, Channel(partner, 1), words);
+    const uint64_t* partnerRed = box.partnerShadesOfValue.Of(2, Channel(partner, 2), words);
+    for (std::size_t w = 0; w < words; ++w)
+      each(w, blue[w] & green[w] & red[w] & partnerBlue[w] & partnerGreen[w] & partnerRed[w]);
   }
 
   const BgraView& image_;
@@ -1463,7 +1550,8 @@ struct PreparedPicture {
 
   std::string refusal;              // why it cannot be searched near, or ""
   std::vector<PreparedSize> sizes;  // one for each scale; none when refused
-  std::size_t keptBytes = 0;
+  std::size_t preparedBytes = 0;    // what Prepare made
+  std::size_t keptBytes = 0;        // that, and the sizes' boxes made since
 
   // The walk planned for the image sample of serial `plannedFor` (0: none).
   uint64_t plannedFor = 0;
@@ -1514,7 +1602,7 @@ std::shared_ptr<PreparedPicture> Prepare(const BgraView& picture, const NearOpti
       bytes +=
           split.pixels.capacity() * sizeof(uint32_t) + split.cubes.capacity() * sizeof(ColourCube);
   }
-  prepared->keptBytes = bytes;
+  prepared->preparedBytes = prepared->keptBytes = bytes;
   return prepared;
 }
 
@@ -1535,6 +1623,23 @@ class KeptNearPictures {
       kept_.pop_back();
     }
     return prepared;
+  }
+
+  // Counts again what a kept picture takes, its sizes having made boxes
+  // (PreparedSize::built), and drops the least recently used others while
+  // the whole is over the bound.
+  void Recount(PreparedPicture& picture) {
+    const auto it = std::ranges::find_if(
+        kept_, [&](const std::shared_ptr<PreparedPicture>& p) { return p.get() == &picture; });
+    if (it == kept_.end()) return;
+    std::size_t builtBytes = 0;
+    for (const PreparedSize& size : picture.sizes) builtBytes += size.BuiltBytes();
+    bytes_ = bytes_ - picture.keptBytes + picture.preparedBytes + builtBytes;
+    picture.keptBytes = picture.preparedBytes + builtBytes;
+    while (bytes_ > kKeptNearBytesAtMost && kept_.back().get() != &picture) {
+      bytes_ -= kept_.back()->keptBytes;
+      kept_.pop_back();
+    }
   }
 
   // The counts of the sample and its serial, the same as the last time when
@@ -1594,6 +1699,7 @@ SearchPlan PlanSearch(const BgraView& image, const BgraView& picture, const Near
   if (prepared->plannedFor != serial || !prepared->walk) {
     prepared->walk = std::make_shared<const WalkPlan>(PlanWalk(prepared->sizes, *sample));
     prepared->plannedFor = serial;
+    store.pictures.Recount(*prepared);
   }
   return {prepared, prepared->walk};
 }
