@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -352,6 +353,57 @@ TEST(NearSearchTest, FastSearchesEqualTheReference) {
     FindAllNearTemplatesReference(image.view(), picture.view(), options, plain);
     EXPECT_EQ(fast, plain) << seed;
   }
+}
+
+// A badge whose cross's colour also fills a wide field of the image, as a
+// photo or a gradient would: the pixels found there vote only where the
+// pixel beside them, at a partner's offset, is alike too. Copies moved
+// within the tolerance, at the image's corners and sides (where a partner
+// may lie outside the image) and stretched, are found as the reference
+// finds them.
+TEST(NearSearchTest, AnchorsWithPartnersFindWhatTheReferenceFinds) {
+  Image badge(24, 14, 0x6A2A90);
+  for (int32_t x = 0; x < 24; ++x) {
+    badge.Set(x, 0, 0x301040);
+    badge.Set(x, 6, 0xE8C040);
+    badge.Set(x, 7, 0xE8C040);
+  }
+  for (int32_t y = 0; y < 14; ++y) {
+    badge.Set(11, y, 0xE8C040);
+    badge.Set(12, y, 0xE8C040);
+  }
+  std::mt19937 random(11);
+  const auto moved = [&](uint32_t rgb, int32_t by) {
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+      const int32_t c = static_cast<int32_t>(rgb >> shift & 0xFF) +
+                        std::uniform_int_distribution<int32_t>(-by, by)(random);
+      out |= static_cast<uint32_t>(std::clamp(c, 0, 255)) << shift;
+    }
+    return out;
+  };
+  Image image(160, 100, 0x808080);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 90; ++x) image.Set(x, y, moved(0xE8C040, 30));
+  const auto pasteNear = [&](const Image& part, int32_t x0, int32_t y0) {
+    for (int32_t y = 0; y < part.pixels.height; ++y)
+      for (int32_t x = 0; x < part.pixels.width; ++x) {
+        const uint8_t* p = part.pixels.row(y) + 4 * x;
+        image.Set(x0 + x, y0 + y, moved(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0], 12));
+      }
+  };
+  pasteNear(badge, 0, 0);
+  pasteNear(badge, 136, 86);
+  pasteNear(badge, 80, 40);
+  pasteNear(Image(StretchedPictures(badge.view(), 125).front()), 100, 2);
+  const NearOptions options = Options(24, 5, {100, 125});
+  EXPECT_EQ(FindNearTemplate(image.view(), badge.view(), options),
+            FindNearTemplateReference(image.view(), badge.view(), options));
+  std::vector<NearMatch> fast, plain;
+  FindAllNearTemplates(image.view(), badge.view(), options, fast);
+  FindAllNearTemplatesReference(image.view(), badge.view(), options, plain);
+  EXPECT_EQ(fast, plain);
+  EXPECT_GE(fast.size(), 4u);
 }
 
 // A sawtooth of smooth ramps, and a picture cut from it: thousands of
