@@ -448,9 +448,12 @@ struct AnchorBox : ColourBox {
     std::array<std::size_t, 3> first{};  // the channel's first value's words
     std::vector<uint64_t> bits;
 
-    const uint64_t* Of(int32_t channel, int32_t value, std::size_t words) const {
+    std::size_t IndexOf(int32_t channel, int32_t value, std::size_t words) const {
       const auto c = static_cast<std::size_t>(channel);
-      return bits.data() + first[c] + static_cast<std::size_t>(value - low[c]) * words;
+      return first[c] + static_cast<std::size_t>(value - low[c]) * words;
+    }
+    const uint64_t* Of(int32_t channel, int32_t value, std::size_t words) const {
+      return bits.data() + IndexOf(channel, value, words);
     }
   };
   ValueBits shadesOfValue;         // for the box's colours
@@ -509,10 +512,7 @@ struct AnchorBox : ColourBox {
     for (std::size_t i = 0; i < shades.size(); ++i)
       for (int32_t c = 0; c < 3; ++c)
         for (int32_t v = Channel(shades[i].*least, c); v <= Channel(shades[i].*most, c); ++v)
-          table.bits[table.first[static_cast<std::size_t>(c)] +
-                     static_cast<std::size_t>(v - table.low[static_cast<std::size_t>(c)]) *
-                         shadeWords +
-                     i / 64] |= uint64_t{1} << (i % 64);
+          table.bits[table.IndexOf(c, v, shadeWords) + i / 64] |= uint64_t{1} << (i % 64);
     return table;
   }
 };
@@ -689,9 +689,6 @@ struct AnchorPlan {
   int32_t rowStep = 1;
   // The anchors on the picture rows r with r % rowStep == i.
   std::array<int64_t, kMostRowStep> anchorsOfRows{};
-  double votes = 0;  // estimated, per place
-  double cost =
-      std::numeric_limits<double>::infinity();  // estimated, per place, in a walk of its own
 
   bool HasBoxes() const { return boxes && !boxes->empty(); }
 };
@@ -921,7 +918,6 @@ struct WalkPlan {
   std::vector<AnchorPlan> sizes;  // one for each size
   std::vector<ColourBox> boxes;   // none when no size votes
   int32_t rowStep = 1;
-  double cost = std::numeric_limits<double>::infinity();  // estimated, per place
 };
 
 // The cheapest walk for this image sample: the row step whose anchors, of
@@ -956,11 +952,10 @@ WalkPlan PlanWalk(const std::vector<PreparedSize>& sizes, const ImageSample& sam
   }
   WalkPlan plan;
   plan.rowStep = bestStep;
-  plan.cost = bestCost;
   std::vector<ColourBox> colours;
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     AnchorPlan& sizePlan = plan.sizes.emplace_back();
-    if (s >= best.size() || !best[s].Chosen()) continue;
+    if (!best[s].Chosen()) continue;
     const SizeChoice& choice = best[s];
     std::vector<const ColourCube*> cubes;
     for (const std::size_t c : choice.choice.taken)
@@ -969,8 +964,6 @@ WalkPlan PlanWalk(const std::vector<PreparedSize>& sizes, const ImageSample& sam
     sizePlan.boxes = built.boxes;
     sizePlan.rowStep = bestStep;
     sizePlan.anchorsOfRows = choice.choice.anchorsOfRows;
-    sizePlan.votes = choice.choice.votes;
-    sizePlan.cost = choice.cost;
     colours.insert(colours.end(), built.colours.begin(), built.colours.end());
   }
   if (!colours.empty()) plan.boxes = MergedBoxes(std::move(colours), sample);
@@ -1003,9 +996,6 @@ struct HitBlock {
   int32_t x;
   uint32_t pixels;
 };
-
-// The pixels of a row looked at block by block: from column 0 up to the
-// returned column; the pixels from there on are left to the caller.
 
 #if defined(__SSE2__)
 template <std::size_t Boxes>
@@ -1093,7 +1083,8 @@ bool NearSearchHasAvx2() {
 #endif
 
 // Appends to `blocks` each block of the row that holds a pixel in any of the
-// boxes (one to kMostWalkBoxes of them).
+// boxes (one to kMostWalkBoxes of them); gives the column where the blocks
+// end: the pixels from there on are left to the caller.
 int32_t BlocksInBoxes(const uint8_t* row, int32_t width, const std::vector<BoxBytes>& boxes,
                       std::vector<HitBlock>& blocks) {
 #if defined(YF_NEAR_SEARCH_AVX2)
@@ -1296,9 +1287,10 @@ class SizeWalk {
   }
   static constexpr std::size_t kMarksAtOnce = 16;
 
-  // The marked blocks of the next kMarksAtOnce, a bit each, the marks cleared.
+  // A line's marks and the byte before them that says it has any.
   std::size_t MarksStride() const { return blocks_ + 1; }
 
+  // The marked blocks of the next kMarksAtOnce, a bit each, the marks cleared.
   static uint32_t TakeMarks(uint8_t* marks) {
 #if defined(__SSE2__)
     auto* at = reinterpret_cast<__m128i*>(marks);
